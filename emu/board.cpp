@@ -1,0 +1,186 @@
+#include "board.h"
+
+#include "board_requests.h"
+#include "handset_dir.h"
+#include "handset_log.h"
+#include "local_channel.h"
+#include "sleep_clock_device.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <memory>
+#include <random>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace zel {
+
+namespace {
+
+// To whoever started the board: its ready pipe, or stdout in the foreground.
+void say(int fd, const std::string& line) {
+    std::string text = line + "\n";
+    if (fd < 0)
+        fd = STDOUT_FILENO;
+    ssize_t n = write(fd, text.data(), text.size());
+    (void)n;
+}
+
+bool write_file(const std::string& path, const std::string& text) {
+    const std::string tmp = path + ".new";
+    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    close(fd);
+    return ok && rename(tmp.c_str(), path.c_str()) == 0;
+}
+
+int64_t host_utc_ns() {
+    timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+// The lock file is held for the board's life: a second board in the same
+// directory fails to take it, and it frees itself when the board dies.
+int take_board_lock(const std::string& dir, std::string& error) {
+    int fd = open(handset_path(dir, kBoardLockFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error = "cannot open " + handset_path(dir, kBoardLockFile) + ": " + strerror(errno);
+        return -1;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        error = "a handset already runs in " + dir;
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+struct segment_owner {
+    std::string name;
+    handset_segment* seg = nullptr;
+    ~segment_owner() {
+        if (seg)
+            munmap(seg, sizeof(handset_segment));
+        if (!name.empty())
+            shm_unlink(name.c_str());
+    }
+};
+
+bool create_segment(segment_owner& owner, std::string& error) {
+    std::random_device rd;
+    const uint64_t boot_id = (uint64_t{rd()} << 32) | rd();
+    char name[64];
+    snprintf(name, sizeof name, "/zel-time.%u.%016llx", static_cast<unsigned>(geteuid()),
+             static_cast<unsigned long long>(boot_id));
+    int fd = shm_open(name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error = std::string("cannot create shared memory: ") + strerror(errno);
+        return false;
+    }
+    owner.name = name;
+    // A new object reads as zeros: the record is zero at every boot.
+    if (ftruncate(fd, sizeof(handset_segment)) != 0) {
+        close(fd);
+        error = std::string("cannot size shared memory: ") + strerror(errno);
+        return false;
+    }
+    void* p = mmap(nullptr, sizeof(handset_segment), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    close(fd);
+    if (p == MAP_FAILED) {
+        error = std::string("cannot map shared memory: ") + strerror(errno);
+        return false;
+    }
+    owner.seg = static_cast<handset_segment*>(p);
+    kernel_header& h = owner.seg->header;
+    h.magic = kSegmentMagic;
+    h.version = kSegmentVersion;
+    h.segment_size = sizeof(handset_segment);
+    h.board_pid = static_cast<uint32_t>(getpid());
+    h.boot_id = boot_id;
+    return true;
+}
+
+void remove_files(const std::string& dir) {
+    unlink(handset_path(dir, kShmNameFile).c_str());
+    unlink(handset_path(dir, kBoardPidFile).c_str());
+    unlink(handset_path(dir, kBoardSocket).c_str());
+}
+
+const char* mode_name(clock_mode m) { return m == clock_mode::live ? "live" : "manual"; }
+
+} // namespace
+
+int board_run(const board_options& o, int ready_fd) {
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    sigaddset(&stop_signals, SIGTERM);
+    sigaddset(&stop_signals, SIGINT);
+    sigaddset(&stop_signals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    std::string error;
+    mkdir(o.dir.c_str(), 0700);
+    int lock_fd = take_board_lock(o.dir, error);
+    if (lock_fd < 0) {
+        say(ready_fd, error);
+        return 1;
+    }
+    segment_owner owner;
+    if (!create_segment(owner, error)) {
+        say(ready_fd, error);
+        return 1;
+    }
+    handset_segment& seg = *owner.seg;
+    seg.header.boot_utc_ns = host_utc_ns();
+    auto clock = std::make_unique<sleep_clock_device>(seg.clock, o.mode, o.initial_count,
+                                                      o.clock_enabled, o.update_period_us);
+    board_parts parts{o.dir, clock.get()};
+    int listener = channel_listen(o.dir, kBoardSocket, error);
+    if (listener < 0) {
+        say(ready_fd, error);
+        return 1;
+    }
+    std::thread server([&] {
+        channel_accept_loop(listener, [&](const std::string& r) { return board_answer(parts, r); });
+    });
+    seg.header.state.store(segment_state::up);
+    if (!write_file(handset_path(o.dir, kShmNameFile), owner.name + "\n") ||
+        !write_file(handset_path(o.dir, kBoardPidFile), std::to_string(getpid()) + "\n")) {
+        say(ready_fd, "cannot write the handset's files in " + o.dir);
+        return 1;
+    }
+    handset_log(o.dir, "board",
+                std::string("booted: ") + mode_name(o.mode) + " clock, count " +
+                    std::to_string(o.initial_count) +
+                    (o.clock_enabled ? ", enabled" : ", disabled") + ", update every " +
+                    std::to_string(seg.clock.update_period_us) + " us");
+    say(ready_fd, ready_fd < 0 ? "handset up in " + o.dir : "ok");
+    if (ready_fd >= 0)
+        close(ready_fd);
+
+    int sig = 0;
+    sigwait(&stop_signals, &sig);
+    seg.header.state.store(segment_state::halting);
+    handset_log(o.dir, "board", std::string("halting on ") + strsignal(sig));
+    shutdown(listener, SHUT_RDWR);
+    close(listener);
+    server.join();
+    clock.reset();
+    remove_files(o.dir);
+    handset_log(o.dir, "board", "halted");
+    close(lock_fd);
+    return 0;
+}
+
+} // namespace zel

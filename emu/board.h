@@ -1,0 +1,28 @@
+// The board: the process that is the handset's hardware and kernel. It
+// creates the handset's shared memory zeroed, runs the sleep-clock device,
+// and answers the control channel (DIR/board.sock) until it is told to halt.
+#ifndef ZEL_EMU_BOARD_H
+#define ZEL_EMU_BOARD_H
+
+#include "handset_segment.h"
+
+#include <cstdint>
+#include <string>
+
+namespace zel {
+
+struct board_options {
+    std::string dir;
+    clock_mode mode = clock_mode::live;
+    uint32_t initial_count = 0;
+    bool clock_enabled = true;
+    uint32_t update_period_us = 0; // 0: the default
+};
+
+// Runs the board until SIGTERM or SIGINT. Writes "ok\n" to ready_fd once the
+// handset is up, or one line of error and returns non-zero.
+int board_run(const board_options& options, int ready_fd);
+
+} // namespace zel
+
+#endif

@@ -1,0 +1,41 @@
+// zel-board: the board process of one handset, started by `zeltime boot`.
+//   zel-board --handset DIR [--manual-clock] [--count N] [--clock-disabled]
+//             [--clock-update-us US] [--ready-fd FD]
+#include "board.h"
+#include "number_text.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+int main(int argc, char** argv) {
+    zel::board_options o;
+    int ready_fd = -1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool has_value = i + 1 < argc;
+        std::string error;
+        uint32_t n = 0;
+        if (a == "--handset" && has_value)
+            o.dir = argv[++i];
+        else if (a == "--manual-clock")
+            o.mode = zel::clock_mode::manual;
+        else if (a == "--clock-disabled")
+            o.clock_enabled = false;
+        else if (a == "--count" && has_value && zel::parse_u32(argv[++i], n, error))
+            o.initial_count = n;
+        else if (a == "--clock-update-us" && has_value && zel::parse_u32(argv[++i], n, error))
+            o.update_period_us = n;
+        else if (a == "--ready-fd" && has_value && zel::parse_u32(argv[++i], n, error))
+            ready_fd = static_cast<int>(n);
+        else {
+            std::fprintf(stderr, "zel-board: bad argument \"%s\" %s\n", a.c_str(), error.c_str());
+            return 2;
+        }
+    }
+    if (o.dir.empty()) {
+        std::fprintf(stderr, "zel-board: --handset DIR is required\n");
+        return 2;
+    }
+    return zel::board_run(o, ready_fd);
+}

@@ -1,0 +1,21 @@
+// What the board answers on its control channel. A request is one line of
+// words; the answer starts with "ok" or "error: ".
+#ifndef ZEL_EMU_BOARD_REQUESTS_H
+#define ZEL_EMU_BOARD_REQUESTS_H
+
+#include <string>
+
+namespace zel {
+
+class sleep_clock_device;
+
+struct board_parts {
+    std::string dir;
+    sleep_clock_device* clock;
+};
+
+std::string board_answer(board_parts& board, const std::string& request);
+
+} // namespace zel
+
+#endif

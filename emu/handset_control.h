@@ -1,0 +1,37 @@
+// Booting, halting and asking about a handset from outside it: what
+// `zeltime boot`, `halt` and `status` do, and what tests use to get a
+// handset of their own.
+#ifndef ZEL_EMU_HANDSET_CONTROL_H
+#define ZEL_EMU_HANDSET_CONTROL_H
+
+#include "board.h"
+
+#include <string>
+#include <sys/types.h>
+
+namespace zel {
+
+struct boot_request {
+    board_options board;
+    std::string bin_dir; // where zel-board (and the other handset programs) are
+    bool board_only = true;
+};
+
+// Starts the handset's processes and returns once it is up; false and a
+// one-line reason when it could not (one already runs there, say).
+bool handset_boot(const boot_request& request, std::string& error);
+
+// Whether a board holds the handset in `dir`; its pid when it does.
+bool handset_running(const std::string& dir, pid_t* board_pid = nullptr);
+
+// Stops every process of the handset and removes its shared memory; the
+// registry hive stays. False when no handset ran there.
+bool handset_halt(const std::string& dir, std::string& error);
+
+// One request to the board's control channel; the answer without "ok".
+bool board_request(const std::string& dir, const std::string& request, std::string& answer,
+                   std::string& error);
+
+} // namespace zel
+
+#endif

@@ -1,0 +1,28 @@
+// What `zeltime status` reports about a handset, read from outside it.
+#ifndef ZEL_EMU_HANDSET_STATUS_H
+#define ZEL_EMU_HANDSET_STATUS_H
+
+#include <cstdint>
+#include <string>
+
+namespace zel {
+
+struct handset_status {
+    std::string dir;
+    bool running = false;
+    int board_pid = 0;
+    bool manual_clock = false;
+    bool clock_enabled = false;
+    uint32_t count = 0;
+    uint64_t timeline = 0; // ticks run since boot
+    uint32_t lock_owner = 0; // thread holding the interrupt lock, 0 when free
+    uint32_t lock_recoveries = 0;
+};
+
+handset_status handset_status_read(const std::string& dir);
+std::string handset_status_text(const handset_status& s);
+std::string handset_status_json(const handset_status& s);
+
+} // namespace zel
+
+#endif

@@ -1,0 +1,44 @@
+/*
+ * The core library's calls that every subsystem uses: 32-bit division with
+ * quotient and remainder, memory copy, the shared data section, and the
+ * notice to the kernel. The registry, events, library loading and the
+ * platform clock have headers of their own beside this one.
+ */
+#ifndef ZEL_PLATFORM_CORE_H
+#define ZEL_PLATFORM_CORE_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Unsigned 32-bit division: the quotient, and the remainder through `rem`.
+ * A divisor of 0 gives quotient 0 and remainder 0 (the device faults). */
+static inline uint32_t core_udiv32(uint32_t dividend, uint32_t divisor, uint32_t* rem);
+
+/* Copies `size` bytes; either address may be unaligned. */
+static inline void core_memcpy(void* dst, const void* src, uint32_t size);
+
+/* The module's shared data section: CORE_SHARED_SECTION_SIZE bytes seen by
+ * every process of the handset, zero when the handset boots. In a process
+ * where no handset runs it is a private zeroed section. */
+#define CORE_SHARED_SECTION_SIZE 1024u
+void* core_shared_section(void);
+
+/* Kernel I/O control: TRUE (1) or FALSE (0); `returned` may be null. */
+int core_kernel_io_control(uint32_t code, const void* in, uint32_t in_size, void* out,
+                           uint32_t out_size, uint32_t* returned);
+
+/* Asks the platform to stop thread attach and detach notifications for
+ * the module. */
+void core_disable_thread_calls(void* module);
+
+#ifdef __cplusplus
+}
+#endif
+
+#include "core_inline.h" /* the binding's bodies of the inline calls */
+
+#endif

@@ -1,0 +1,76 @@
+// Process attach on the host: the loader runs module_attach when the
+// library is loaded into a process and module_detach when it is unloaded,
+// as the platform calls the module entry. Attach finds the handset named by
+// ZEL_HANDSET (or the default), maps its segment, and only then runs the
+// module entry, so that the shared section and the clock page exist for it.
+#include "attach.h"
+
+#include "platform/core.h"
+#include "handset_dir.h"
+#include "handset_segment.h"
+#include "segment_map.h"
+#include "tick/tick.h"
+
+#include <dlfcn.h>
+#include <new>
+#include <sys/mman.h>
+
+namespace zel {
+
+namespace {
+
+segment_mapping g_mapping;
+handset_segment* g_private = nullptr;
+handset_segment* g_segment = nullptr;
+
+// A process with no handset works on a private zeroed segment: the record
+// is zero and the counter holds at 0, and nothing it does reaches a handset.
+handset_segment* private_segment() {
+    if (!g_private) {
+        void* p = mmap(nullptr, sizeof(handset_segment), PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        g_private = p == MAP_FAILED ? nullptr : new (p) handset_segment();
+    }
+    return g_private;
+}
+
+void* module_handle() {
+    Dl_info info{};
+    dladdr(reinterpret_cast<void*>(&module_handle), &info);
+    return info.dli_fbase;
+}
+
+bool attach(const std::string& dir) {
+    g_mapping = segment_map(dir);
+    g_segment = g_mapping.segment ? g_mapping.segment : private_segment();
+    time_module_entry(module_handle(), DLL_PROCESS_ATTACH, nullptr);
+    return g_mapping.segment != nullptr;
+}
+
+void detach() {
+    time_module_entry(module_handle(), DLL_PROCESS_DETACH, nullptr);
+    segment_unmap(g_mapping);
+    g_segment = private_segment();
+}
+
+__attribute__((constructor)) void module_attach() { attach(handset_dir_from_env()); }
+__attribute__((destructor)) void module_detach() { detach(); }
+
+} // namespace
+
+handset_segment* segment() { return g_segment; }
+bool segment_is_shared() { return g_mapping.segment != nullptr; }
+int segment_fd() { return g_mapping.fd; }
+
+bool host_reattach(const char* dir) {
+    detach();
+    return attach(dir);
+}
+
+} // namespace zel
+
+extern "C" void* core_shared_section(void) { return zel::segment()->time_section; }
+
+extern "C" void core_disable_thread_calls(void*) {
+    // The host loader sends no thread notifications to begin with.
+}

@@ -1,0 +1,104 @@
+// The handset's shared memory: one POSIX shared-memory segment per boot,
+// created zeroed by the board and mapped by every process of the handset.
+// Its name is in the handset directory (file "shm.name"); halting unlinks
+// it, so a process that keeps an old mapping keeps the old, dead handset
+// and never writes into the next one.
+//
+// Page 0 is the sleep-clock register page, mapped on its own by
+// get_virtual_address; everything after it is kernel and board state.
+// Each region starts on its own cache line so that the clock's writes and
+// the lock word never share a line with the time record.
+#ifndef ZEL_PLATFORM_HOST_HANDSET_SEGMENT_H
+#define ZEL_PLATFORM_HOST_HANDSET_SEGMENT_H
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+namespace zel {
+
+inline constexpr uint32_t kSegmentMagic = 0x485A454Cu; // "LEZH"
+inline constexpr uint32_t kSegmentVersion = 1;
+inline constexpr uint32_t kTickRate = 32768; // sleep-clock ticks per second
+
+inline constexpr uint32_t kTickPagePhys = 0xC0100000u;
+inline constexpr uint32_t kTickPageSize = 0x1000u;
+inline constexpr uint32_t kTickEnable = 0x1u; // bit 0 of the control register
+
+enum class clock_mode : uint32_t { live = 0, manual = 1 };
+
+// The sleep-clock device. The count and control registers sit at their
+// device offsets (4 and 8); the rest of the page is the emulator's own.
+// Only the board writes the page, except that a driver may set the enable
+// bit through the control register (the board notices within one update).
+//
+// count = low 32 bits of (timeline + set_offset): `timeline` is how far the
+// counter has run since boot (it never goes back, and holds while the
+// counter is disabled); `set_offset` moves when the count is set. Timers and
+// sleeps measure the timeline, so setting the count fires nothing and
+// advancing it fires everything it passes.
+struct sleep_clock_page {
+    uint32_t reserved0;
+    std::atomic<uint32_t> count;   // offset 4
+    std::atomic<uint32_t> control; // offset 8
+    uint32_t reserved1;
+
+    alignas(64) std::atomic<uint64_t> timeline;
+    std::atomic<uint32_t> set_offset;
+    std::atomic<clock_mode> mode;
+    // Bumped (and woken as a futex) on every change a waiter must see at
+    // once: a set, an advance, an enable or disable. Live counting does not
+    // bump it; waiters sleep the computed wall time instead.
+    std::atomic<uint32_t> changes;
+    uint32_t update_period_us; // live update granularity
+};
+static_assert(offsetof(sleep_clock_page, count) == 4);
+static_assert(offsetof(sleep_clock_page, control) == 8);
+static_assert(sizeof(sleep_clock_page) <= kTickPageSize);
+
+enum class segment_state : uint32_t { creating = 0, up = 1, halting = 2 };
+
+struct kernel_header {
+    uint32_t magic;
+    uint32_t version;
+    uint32_t segment_size;
+    uint32_t board_pid;
+    uint64_t boot_id;          // random, one per boot
+    int64_t boot_utc_ns;       // host UTC when the timeline was 0
+    std::atomic<segment_state> state;
+};
+
+// The interrupt lock: the owner's thread id in the low 30 bits, kWaiters
+// when a taker sleeps on the word. See platform/host/vek_lock.cpp.
+struct alignas(64) int_lock {
+    std::atomic<uint32_t> word;
+    std::atomic<uint32_t> recoveries; // locks taken over from a dead holder
+};
+
+inline constexpr size_t kTimeSectionSize = 1024;
+inline constexpr size_t kJournalSize = 64 * 1024;
+inline constexpr size_t kEventsSize = 32 * 1024;
+inline constexpr size_t kModemSize = 16 * 1024;
+inline constexpr size_t kKernelMiscSize = 4096;
+
+struct handset_segment {
+    alignas(4096) sleep_clock_page clock;
+    alignas(4096) kernel_header header;
+    alignas(64) int_lock lock;
+    alignas(64) unsigned char time_section[kTimeSectionSize]; // the library's shared record
+    alignas(64) unsigned char journal[kJournalSize];         // kernel notice journal
+    alignas(64) unsigned char events[kEventsSize];           // kernel object namespace
+    alignas(64) unsigned char modem[kModemSize];             // smem items and state entries
+    alignas(64) unsigned char kernel_misc[kKernelMiscSize];  // platform clock, time zone
+};
+static_assert(offsetof(handset_segment, clock) == 0);
+
+// The segment this process is attached to: the handset's, or a private
+// zeroed one when no handset runs. Never null once the module has attached.
+handset_segment* segment();
+// True when segment() is a booted handset's.
+bool segment_is_shared();
+
+} // namespace zel
+
+#endif

@@ -1,0 +1,28 @@
+// Waiting on the sleep clock's time line, for timers and sleeps. A live
+// clock is slept on for the wall time its remaining ticks take; a manual or
+// disabled one until the board changes it (the page's `changes` word).
+#ifndef ZEL_PLATFORM_HOST_SLEEP_CLOCK_WAIT_H
+#define ZEL_PLATFORM_HOST_SLEEP_CLOCK_WAIT_H
+
+#include <cstdint>
+
+namespace zel {
+
+// Ticks the counter has run since boot; never goes back.
+uint64_t clock_timeline();
+// Milliseconds to ticks, rounded up: 131,040,000 ms is 0xFFF00000 ticks.
+uint64_t ms_to_ticks(uint64_t ms);
+// The clock's change count; take it before looking at the time line.
+uint32_t clock_changes();
+// Sleeps until the time line may have reached `deadline` or the change
+// count moved past `seen`; at most one second. Callers check and loop.
+void clock_wait(uint32_t seen, uint64_t deadline);
+// Blocks until the time line reaches `deadline`.
+void clock_wait_until(uint64_t deadline);
+// Moves the change count and wakes every waiter of this handset (used when
+// a waiter's deadline moved).
+void clock_kick_all();
+
+} // namespace zel
+
+#endif

@@ -1,0 +1,107 @@
+// The interrupt lock on the host: one futex word in the handset segment,
+// shared by every thread of every process.
+//
+// The word holds the owner's thread id (low 30 bits) and kWaiters while some
+// taker sleeps on it. Taking a free lock is one compare-and-swap, with no
+// system call; a taken lock is spun on briefly (the stretches it guards are
+// a few loads), then slept on. Release clears the word and wakes one
+// sleeper only when kWaiters says there is one; a woken taker competes with
+// newcomers, so a holder that sleeps or is preempted never starts a convoy.
+//
+// A holder can die holding it (SIGKILL). Sleepers therefore sleep in slices
+// of kDeadHolderCheck; after a slice in which the owner did not change they
+// ask the kernel whether the owner's thread still exists, and when it does
+// not they take the lock over. (A thread id can be reused by a new thread;
+// within one slice that is too unlikely to guard against.)
+#include "futex.h"
+#include "handset_segment.h"
+#include "platform/vek.h"
+
+#include <csignal>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr uint32_t kOwnerMask = 0x3FFFFFFFu;
+constexpr uint32_t kWaiters = 0x40000000u;
+constexpr int kSpins = 100;
+constexpr uint64_t kDeadHolderCheckNs = 10'000'000; // 10 ms
+
+__attribute__((tls_model("initial-exec"))) thread_local uint32_t t_tid;
+
+inline uint32_t self_tid() {
+    if (t_tid == 0)
+        t_tid = static_cast<uint32_t>(syscall(SYS_gettid));
+    return t_tid;
+}
+
+inline std::atomic<uint32_t>& lock_word() { return zel::segment()->lock.word; }
+
+inline void cpu_relax() { __builtin_ia32_pause(); }
+
+bool thread_exists(uint32_t tid) {
+    // kill() finds any thread by its id; EPERM means it exists but is not ours.
+    return kill(static_cast<pid_t>(tid), 0) == 0 || errno != ESRCH;
+}
+
+bool try_spin(std::atomic<uint32_t>& w, uint32_t me) {
+    for (int i = 0; i < kSpins; ++i) {
+        uint32_t cur = w.load(std::memory_order_relaxed);
+        if (cur == 0 && w.compare_exchange_weak(cur, me, std::memory_order_acquire,
+                                                std::memory_order_relaxed))
+            return true;
+        cpu_relax();
+    }
+    return false;
+}
+
+void lock_slow(std::atomic<uint32_t>& w, uint32_t me) {
+    if (try_spin(w, me))
+        return;
+    // From here on this taker may have slept, so it keeps kWaiters set when
+    // it takes the lock: another sleeper may still be there.
+    const uint32_t mine = me | kWaiters;
+    const timespec slice = zel::ns_to_timespec(kDeadHolderCheckNs);
+    for (;;) {
+        uint32_t cur = w.load(std::memory_order_relaxed);
+        if (cur == 0) {
+            if (w.compare_exchange_strong(cur, mine, std::memory_order_acquire))
+                return;
+            continue;
+        }
+        if (!(cur & kWaiters) &&
+            !w.compare_exchange_strong(cur, cur | kWaiters, std::memory_order_relaxed))
+            continue;
+        cur |= kWaiters;
+        if (zel::futex_wait(&w, cur, &slice))
+            continue;
+        if (w.load(std::memory_order_relaxed) == cur && !thread_exists(cur & kOwnerMask) &&
+            w.compare_exchange_strong(cur, mine, std::memory_order_acquire)) {
+            zel::segment()->lock.recoveries.fetch_add(1, std::memory_order_relaxed);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+extern "C" uint32_t vek_int_lock(void) {
+    std::atomic<uint32_t>& w = lock_word();
+    const uint32_t me = self_tid();
+    uint32_t cur = 0;
+    if (w.compare_exchange_strong(cur, me, std::memory_order_acquire, std::memory_order_relaxed))
+        return 0;
+    if ((cur & kOwnerMask) == me)
+        return 1; // nested: the outer stretch keeps the lock
+    lock_slow(w, me);
+    return 0;
+}
+
+extern "C" void vek_int_free(void) {
+    std::atomic<uint32_t>& w = lock_word();
+    if ((w.load(std::memory_order_relaxed) & kOwnerMask) != self_tid())
+        return; // not the holder: never release another thread's stretch
+    if (w.exchange(0, std::memory_order_release) & kWaiters)
+        zel::futex_wake(&w, 1);
+}

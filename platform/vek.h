@@ -1,0 +1,75 @@
+/*
+ * The executive layer: the interrupt lock, tasks, one-shot timers that set
+ * task signals, and the mapping of physical register pages.
+ *
+ * Lock discipline. There is one interrupt lock for the whole handset, shared
+ * by every thread of every process. vek_int_lock returns 0 when the calling
+ * thread did not hold it yet and took it now, non-zero when it already held
+ * it; only a caller that got 0 calls vek_int_free, so an inner stretch never
+ * releases an outer one. A locked stretch copies shared state and reads the
+ * counter page; it does its arithmetic after release. A holder may keep the
+ * lock for long (the start-up handshake polls the modem under it).
+ *
+ * Task and timer records are storage that the caller owns and keeps for the
+ * life of the task; they may sit in shared memory, but a task and its timers
+ * belong to the process that defined them.
+ *
+ * Timers and waits are measured on the sleep clock: with a manual clock a
+ * timer fires only when the count is advanced past its deadline.
+ */
+#ifndef ZEL_PLATFORM_VEK_H
+#define ZEL_PLATFORM_VEK_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Opaque to the library; the layout is the executive layer's own. */
+typedef struct vek_task {
+    uint64_t words[8];
+} vek_task;
+
+typedef struct vek_timer {
+    uint64_t words[8];
+} vek_timer;
+
+typedef void (*vek_task_entry)(uint32_t parameter);
+
+uint32_t vek_int_lock(void);
+void vek_int_free(void);
+
+/* Starts a thread of this process running entry(parameter) with `task` as
+ * its identity. No stack area is used (stack 0); the priority is recorded. */
+void vek_def_task(vek_task* task, void* stack, uint32_t stack_size, uint32_t priority,
+                  vek_task_entry entry, uint32_t parameter);
+
+/* The calling task: the record passed to vek_def_task, or a record of the
+ * calling thread's own for threads the layer did not start. */
+vek_task* vek_self(void);
+
+/* Binds the timer to set `mask` on `task` at expiry. */
+void vek_def_timer(vek_timer* timer, vek_task* task, uint32_t mask);
+/* Arms the timer to expire once, `ms` milliseconds of sleep-clock time from
+ * now; arming an armed timer moves its deadline. */
+void vek_set_timer(vek_timer* timer, uint32_t ms);
+
+/* Blocks the calling task until a signal of `mask` is set; returns all of
+ * the task's signals. Signals stay set until cleared. */
+uint32_t vek_wait(uint32_t mask);
+void vek_clr_sigs(vek_task* task, uint32_t mask);
+/* Sets signals on a task and wakes it; returns the signals before. */
+uint32_t vek_set_sigs(vek_task* task, uint32_t mask);
+
+/* Maps a physical range into this process. The board has one such range,
+ * the sleep-clock register page (0xC0100000, 0x1000 bytes); any other
+ * range gives 0. */
+void* get_virtual_address(uint32_t physical, uint32_t size, uint32_t flags);
+void free_virtual_address(void* address, uint32_t size);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,97 @@
+// clock show | set N | advance N | enable | disable, and ticks.
+#include "command.h"
+
+#include "handset_control.h"
+#include "handset_status.h"
+#include "number_text.h"
+#include "zel_time.h"
+
+#include <cstdio>
+#include <map>
+
+namespace zeltime {
+
+namespace {
+
+uint32_t u32_arg(const std::string& text) {
+    uint32_t n;
+    std::string why;
+    if (!zel::parse_u32(text, n, why))
+        fail(why);
+    return n;
+}
+
+void ask_board(const context& ctx, const std::string& request) {
+    require_running(ctx);
+    std::string answer, error;
+    if (!zel::board_request(ctx.dir(), request, answer, error))
+        fail(error);
+}
+
+void show(const context& ctx) {
+    const zel::handset_status s = zel::handset_status_read(ctx.dir());
+    if (!s.running)
+        fail("no handset runs in " + ctx.dir());
+    std::printf("count %u\nenabled %d\nmode %s\n", s.count, s.clock_enabled ? 1 : 0,
+                s.manual_clock ? "manual" : "live");
+}
+
+void add_clock(CLI::App& app, context& ctx) {
+    CLI::App* c = app.add_subcommand("clock", "show or drive the sleep clock");
+    c->require_subcommand(1);
+    c->add_subcommand("show", "the count, the enable bit and the mode")->callback([&ctx] {
+        show(ctx);
+    });
+    for (const char* verb : {"set", "advance"}) {
+        auto n = std::make_shared<std::string>();
+        CLI::App* s = c->add_subcommand(
+            verb, std::string(verb) == "set" ? "set the count to N (0 .. 2^32-1)"
+                                             : "let N ticks pass (the count may wrap)");
+        s->add_option("N", *n, "decimal or 0x-hex")->required();
+        s->callback([&ctx, n, verb] {
+            const uint32_t value = u32_arg(*n);
+            ask_board(ctx, std::string("clock ") + verb + " " + std::to_string(value));
+        });
+    }
+    for (const char* verb : {"enable", "disable"})
+        c->add_subcommand(verb, std::string(verb) + " the counter (TICK_ENABLE)")
+            ->callback([&ctx, verb] { ask_board(ctx, std::string("clock ") + verb); });
+}
+
+void add_ticks(CLI::App& app, context& ctx) {
+    struct args {
+        bool ms = false;
+        std::string elapsed, unit = "ticks";
+    };
+    auto a = std::make_shared<args>();
+    CLI::App* t = app.add_subcommand("ticks", "the counter as this process's library reads it");
+    t->add_flag("--ms", a->ms, "timetick_get_ms: the handset's millisecond count");
+    auto* start = t->add_option("--elapsed", a->elapsed, "timetick_get_elapsed since START");
+    t->add_option("--unit", a->unit, "unit of --elapsed: ticks, usec, msec, secs, mins, hours")
+        ->needs(start)
+        ->check(CLI::IsMember({"ticks", "usec", "msec", "secs", "mins", "hours"}));
+    t->callback([&ctx, a] {
+        static const std::map<std::string, tick_unit> units{
+            {"ticks", TICK_UNIT_TICKS}, {"usec", TICK_UNIT_USEC}, {"msec", TICK_UNIT_MSEC},
+            {"secs", TICK_UNIT_SECS},   {"mins", TICK_UNIT_MINS}, {"hours", TICK_UNIT_HOURS}};
+        if (a->ms && !a->elapsed.empty())
+            fail("--ms and --elapsed are two different reads; give one");
+        const uint32_t from = a->elapsed.empty() ? 0 : u32_arg(a->elapsed);
+        require_running(ctx);
+        if (a->ms)
+            std::printf("%u\n", timetick_get_ms());
+        else if (!a->elapsed.empty())
+            std::printf("%u\n", timetick_get_elapsed(from, units.at(a->unit)));
+        else
+            std::printf("%u\n", timetick_get());
+    });
+}
+
+} // namespace
+
+void add_clock_commands(CLI::App& app, context& ctx) {
+    add_clock(app, ctx);
+    add_ticks(app, ctx);
+}
+
+} // namespace zeltime

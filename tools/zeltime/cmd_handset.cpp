@@ -1,0 +1,136 @@
+// boot, halt, status, log.
+#include "command.h"
+
+#include "handset_control.h"
+#include "handset_dir.h"
+#include "handset_status.h"
+#include "number_text.h"
+
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <thread>
+#include <unistd.h>
+
+namespace zeltime {
+
+namespace {
+
+std::string bin_dir() {
+    char path[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0)
+        return ".";
+    std::string s(path, static_cast<size_t>(n));
+    return s.substr(0, s.rfind('/'));
+}
+
+struct boot_args {
+    bool manual = false, disabled = false, board_only = false, foreground = false;
+    std::string count = "0", update_us = "0";
+};
+
+uint32_t number_arg(const std::string& text, const char* what) {
+    uint32_t n;
+    std::string why;
+    if (!zel::parse_u32(text, n, why))
+        fail(std::string(what) + ": " + why);
+    return n;
+}
+
+void boot(const context& ctx, const boot_args& a) {
+    zel::boot_request r;
+    r.board.dir = ctx.dir();
+    r.board.mode = a.manual ? zel::clock_mode::manual : zel::clock_mode::live;
+    r.board.initial_count = number_arg(a.count, "--count");
+    r.board.clock_enabled = !a.disabled;
+    r.board.update_period_us = number_arg(a.update_us, "--clock-update-us");
+    r.bin_dir = bin_dir();
+    r.board_only = a.board_only;
+    if (a.foreground) {
+        if (zel::handset_running(r.board.dir))
+            fail("a handset already runs in " + r.board.dir);
+        std::vector<std::string> args{r.bin_dir + "/zel-board", "--handset", r.board.dir,
+                                      "--count", std::to_string(r.board.initial_count),
+                                      "--clock-update-us", std::to_string(r.board.update_period_us)};
+        if (a.manual)
+            args.push_back("--manual-clock");
+        if (a.disabled)
+            args.push_back("--clock-disabled");
+        std::vector<char*> argv;
+        for (std::string& s : args)
+            argv.push_back(s.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        fail("cannot run " + args[0]);
+    }
+    std::string error;
+    if (!zel::handset_boot(r, error))
+        fail(error);
+    std::printf("handset up in %s (%s clock)\n", r.board.dir.c_str(), a.manual ? "manual" : "live");
+}
+
+void follow_log(const std::string& path, bool follow) {
+    std::ifstream in(path);
+    if (!in && !follow)
+        fail("no log in " + path.substr(0, path.rfind('/')));
+    std::string line;
+    for (;;) {
+        while (std::getline(in, line))
+            std::cout << line << '\n' << std::flush;
+        if (!follow)
+            return;
+        in.clear();
+        if (!in.is_open())
+            in.open(path);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+}
+
+} // namespace
+
+void require_running(const context& ctx) {
+    if (!zel::handset_running(ctx.dir()))
+        fail("no handset runs in " + ctx.dir());
+}
+
+void add_handset_commands(CLI::App& app, context& ctx) {
+    auto a = std::make_shared<boot_args>();
+    CLI::App* b = app.add_subcommand("boot", "boot a handset; returns once it is up");
+    b->add_flag("--manual-clock", a->manual, "the count holds until `clock set` or `clock advance`");
+    b->add_option("--count", a->count, "initial count (decimal or 0x-hex)");
+    b->add_flag("--clock-disabled", a->disabled, "boot with TICK_ENABLE clear: the count holds");
+    b->add_flag("--board-only", a->board_only, "the board alone, without the device manager");
+    b->add_flag("--foreground", a->foreground, "run the board in this terminal until interrupted");
+    b->add_option("--clock-update-us", a->update_us,
+                  "live clock update period in microseconds (default 200)");
+    b->callback([&ctx, a] { boot(ctx, *a); });
+
+    app.add_subcommand("halt", "stop every process of the handset; the registry stays")
+        ->callback([&ctx] {
+            std::string error;
+            if (!zel::handset_halt(ctx.dir(), error))
+                fail(error);
+            std::printf("halted %s\n", ctx.dir().c_str());
+        });
+
+    auto json = std::make_shared<bool>(false);
+    CLI::App* s = app.add_subcommand("status", "whether the handset runs, and its clock");
+    s->add_flag("--json", *json, "one JSON object");
+    s->callback([&ctx, json] {
+        const zel::handset_status st = zel::handset_status_read(ctx.dir());
+        std::fputs((*json ? zel::handset_status_json(st) : zel::handset_status_text(st)).c_str(),
+                   stdout);
+        if (!st.running)
+            throw failure{"no handset runs in " + ctx.dir()};
+    });
+
+    auto follow = std::make_shared<bool>(false);
+    CLI::App* l = app.add_subcommand("log", "the handset's log: what the board and its peers did");
+    l->add_flag("--follow,-f", *follow, "keep printing new lines until interrupted");
+    l->callback([&ctx, follow] { follow_log(zel::handset_path(ctx.dir(), zel::kLogFile), *follow); });
+}
+
+} // namespace zeltime

@@ -1,0 +1,37 @@
+// zeltime: one binary, subcommands. Each cmd_*.cpp adds one family of
+// subcommands to the app; main.cpp calls every add_* below.
+//
+// Conventions: numbers print bare (decimal; stamps as 0x-hex), `--json`
+// where a record helps; errors are one line on stderr with a non-zero exit
+// (fail() below), and bad input changes nothing.
+#ifndef ZEL_TOOLS_ZELTIME_COMMAND_H
+#define ZEL_TOOLS_ZELTIME_COMMAND_H
+
+#include <CLI/CLI.hpp>
+
+#include <string>
+
+namespace zeltime {
+
+struct context {
+    std::string handset_option; // --handset, else $ZEL_HANDSET; may be empty
+    // The handset directory the command is about.
+    std::string dir() const;
+};
+
+// Thrown by a command to end with a one-line error and exit status 1.
+struct failure {
+    std::string message;
+};
+[[noreturn]] inline void fail(std::string message) { throw failure{std::move(message)}; }
+
+// Ends with an error unless a handset runs in ctx.dir().
+void require_running(const context& ctx);
+
+void add_handset_commands(CLI::App& app, context& ctx); // boot, halt, status, log
+void add_clock_commands(CLI::App& app, context& ctx);   // clock, ticks
+void add_calendar_commands(CLI::App& app, context& ctx); // jul, secs
+
+} // namespace zeltime
+
+#endif
