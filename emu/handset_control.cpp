@@ -81,6 +81,11 @@ bool spawn_detached(const std::vector<std::string>& args, const std::string& dir
     dup2(null_fd, STDIN_FILENO);
     dup2(log_fd >= 0 ? log_fd : null_fd, STDOUT_FILENO);
     dup2(log_fd >= 0 ? log_fd : null_fd, STDERR_FILENO);
+    // Nothing else of the caller's reaches the board: a pipe it kept open
+    // would keep the caller's reader waiting for ever.
+    for (int fd = 3; fd < 1024; ++fd)
+        if (fd != keep_fd)
+            close(fd);
     fcntl(keep_fd, F_SETFD, 0);
     std::vector<char*> argv;
     for (const std::string& a : args)

@@ -23,6 +23,12 @@ segment_mapping g_mapping;
 handset_segment* g_private = nullptr;
 handset_segment* g_segment = nullptr;
 
+// Never destroyed: a destructor at exit may still run after this one would.
+std::string& attached_dir_storage() {
+    static std::string* dir = new std::string;
+    return *dir;
+}
+
 // A process with no handset works on a private zeroed segment: the record
 // is zero and the counter holds at 0, and nothing it does reaches a handset.
 handset_segment* private_segment() {
@@ -41,6 +47,7 @@ void* module_handle() {
 }
 
 bool attach(const std::string& dir) {
+    attached_dir_storage() = dir;
     g_mapping = segment_map(dir);
     g_segment = g_mapping.segment ? g_mapping.segment : private_segment();
     time_module_entry(module_handle(), DLL_PROCESS_ATTACH, nullptr);
@@ -59,6 +66,7 @@ __attribute__((destructor)) void module_detach() { detach(); }
 } // namespace
 
 handset_segment* segment() { return g_segment; }
+const std::string& attached_dir() { return attached_dir_storage(); }
 bool segment_is_shared() { return g_mapping.segment != nullptr; }
 int segment_fd() { return g_mapping.fd; }
 

@@ -4,7 +4,13 @@
 #ifndef ZEL_PLATFORM_HOST_ATTACH_H
 #define ZEL_PLATFORM_HOST_ATTACH_H
 
+#include <string>
+
 namespace zel {
+
+// The handset directory this process attached to (whether a handset runs
+// there or not): where its registry hive is.
+const std::string& attached_dir();
 
 // Detaches from the current handset and attaches to the one in `dir` (a
 // private zeroed one when none runs there). Returns true when a booted

@@ -18,6 +18,7 @@
 #include "platform/vek.h"
 
 #include <csignal>
+#include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -29,6 +30,10 @@ constexpr int kSpins = 100;
 constexpr uint64_t kDeadHolderCheckNs = 10'000'000; // 10 ms
 
 __attribute__((tls_model("initial-exec"))) thread_local uint32_t t_tid;
+
+// A forked child's one thread inherits the forking thread's cached id.
+void forget_tid_in_child() { t_tid = 0; }
+[[maybe_unused]] const int g_atfork = pthread_atfork(nullptr, nullptr, forget_tid_in_child);
 
 inline uint32_t self_tid() {
     if (t_tid == 0)

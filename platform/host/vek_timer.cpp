@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <mutex>
+#include <new>
+#include <pthread.h>
 #include <thread>
 #include <vector>
 
@@ -15,6 +17,14 @@ namespace {
 std::mutex g_mutex;
 std::vector<vek_timer*> g_armed; // guarded by g_mutex
 bool g_service_started = false;  // guarded by g_mutex
+
+// A forked child has no service thread and none of the parent's timers.
+void forget_timers_in_child() {
+    new (&g_mutex) std::mutex();
+    g_armed.clear();
+    g_service_started = false;
+}
+[[maybe_unused]] const int g_atfork = pthread_atfork(nullptr, nullptr, forget_timers_in_child);
 
 void fire_due(std::vector<std::pair<vek_task*, uint32_t>>& due, uint64_t& earliest) {
     std::lock_guard guard(g_mutex);

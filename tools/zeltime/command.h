@@ -31,6 +31,9 @@ void require_running(const context& ctx);
 void add_handset_commands(CLI::App& app, context& ctx); // boot, halt, status, log
 void add_clock_commands(CLI::App& app, context& ctx);   // clock, ticks
 void add_calendar_commands(CLI::App& app, context& ctx); // jul, secs
+void add_time_commands(CLI::App& app, context& ctx);     // get, now, bases
+void add_notice_commands(CLI::App& app, context& ctx);   // notices
+void add_registry_commands(CLI::App& app, context& ctx); // reg
 
 } // namespace zeltime
 

@@ -49,6 +49,9 @@ int main(int argc, char** argv) {
     zeltime::add_handset_commands(app, ctx);
     zeltime::add_clock_commands(app, ctx);
     zeltime::add_calendar_commands(app, ctx);
+    zeltime::add_time_commands(app, ctx);
+    zeltime::add_notice_commands(app, ctx);
+    zeltime::add_registry_commands(app, ctx);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

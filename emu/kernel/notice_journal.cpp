@@ -1,0 +1,47 @@
+#include "notice_journal.h"
+
+#include "handset_segment.h"
+
+#include <cstring>
+#include <ctime>
+
+namespace zel {
+
+static_assert(sizeof(notice_journal) <= kJournalSize);
+
+namespace {
+
+bool is_notice(const uint32_t* words, uint32_t size) {
+    return (size == 16 && words[0] == 0) || (size == 12 && words[0] == 4);
+}
+
+} // namespace
+
+int kernel_time_notice(const void* record, uint32_t size) {
+    auto* journal = reinterpret_cast<notice_journal*>(segment()->journal);
+    uint32_t words[4] = {};
+    if (!record || (size != 12 && size != 16)) {
+        journal->refused.fetch_add(1, std::memory_order_relaxed);
+        return 0;
+    }
+    std::memcpy(words, record, size);
+    if (!is_notice(words, size)) {
+        journal->refused.fetch_add(1, std::memory_order_relaxed);
+        return 0;
+    }
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    const uint64_t index = journal->next.fetch_add(1, std::memory_order_acq_rel);
+    notice_slot& slot = journal->slots[index % kJournalSlots];
+    slot.seq.store(0, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    slot.entry.index = index;
+    slot.entry.arrived_utc_ns = static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    slot.entry.arrived_count = segment()->clock.count.load(std::memory_order_relaxed);
+    slot.entry.size = size;
+    std::memcpy(slot.entry.words, words, sizeof words);
+    slot.seq.store(index + 1, std::memory_order_release);
+    return 1;
+}
+
+} // namespace zel

@@ -1,0 +1,50 @@
+#include "support/handset_fixture.h"
+
+#include "attach.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace zel::test {
+
+std::string temp_dir(const char* prefix) {
+    std::string templ = std::filesystem::temp_directory_path().string() + "/" + prefix + ".XXXXXX";
+    if (!mkdtemp(templ.data()))
+        ADD_FAILURE() << "cannot make a temporary directory";
+    return templ;
+}
+
+void remove_tree(const std::string& dir) {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+}
+
+board_options handset::manual() {
+    board_options o;
+    o.mode = clock_mode::manual;
+    return o;
+}
+
+handset::handset(board_options options) : dir_(temp_dir("zel-handset")) {
+    options.dir = dir_;
+    boot_request r{options, ZEL_BIN_DIR, true};
+    std::string error;
+    if (!handset_boot(r, error))
+        ADD_FAILURE() << "boot failed: " << error;
+    if (!host_reattach(dir_.c_str()))
+        ADD_FAILURE() << "the library did not attach to " << dir_;
+}
+
+handset::~handset() {
+    host_reattach("/nonexistent-handset");
+    std::string error;
+    handset_halt(dir_, error);
+    remove_tree(dir_);
+}
+
+void handset::request(const std::string& text) {
+    std::string answer, error;
+    ASSERT_TRUE(board_request(dir_, text, answer, error)) << text << ": " << error;
+}
+
+} // namespace zel::test

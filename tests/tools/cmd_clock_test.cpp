@@ -1,0 +1,95 @@
+// zeltime boot, clock, ticks, status and halt, as a user runs them.
+#include "support/handset_fixture.h"
+#include "support/run_zeltime.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using zel::test::run_zeltime;
+
+class ZeltimeClock : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = zel::test::temp_dir("zel-cli");
+        auto r = run_zeltime(dir, {"boot", "--manual-clock"});
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    void TearDown() override {
+        run_zeltime(dir, {"halt"});
+        zel::test::remove_tree(dir);
+    }
+    std::string ok(std::vector<std::string> args) {
+        auto r = run_zeltime(dir, args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return r.out;
+    }
+    std::string dir;
+};
+
+TEST_F(ZeltimeClock, AWrapIsTwoCommandsAway) {
+    ok({"clock", "set", "4294967040"});
+    ok({"clock", "advance", "512"});
+    EXPECT_EQ(ok({"ticks"}), "256\n");
+    EXPECT_EQ(ok({"ticks", "--elapsed", "0xFFFFFF00"}), "512\n");
+    EXPECT_EQ(ok({"ticks", "--elapsed", "0xFFFFFF00", "--unit", "usec"}), "15600\n");
+}
+
+TEST_F(ZeltimeClock, HandsetOptionAfterTheSubcommandNamesTheHandset) {
+    ok({"clock", "set", "0x8000"});
+    auto r = run_zeltime("/nonexistent", {"ticks", "--handset", dir});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "32768\n");
+    EXPECT_EQ(ok({"ticks", "--ms"}), "1000\n");
+}
+
+TEST_F(ZeltimeClock, BadInputIsOneLineOfErrorAndChangesNothing) {
+    ok({"clock", "set", "1000"});
+    const std::vector<std::vector<std::string>> bad = {
+        {"clock", "set", "4294967296"}, {"clock", "set", "-1"},    {"clock", "set", "12abc"},
+        {"clock", "advance", "0x"},     {"clock", "set", ""},      {"ticks", "--elapsed", "x"},
+        {"ticks", "--elapsed", "1", "--unit", "weeks"},
+    };
+    for (const auto& args : bad) {
+        auto r = run_zeltime(dir, args);
+        EXPECT_NE(r.status, 0) << args[1] << " " << args.back();
+        EXPECT_GE(zel::test::line_count(r.err), 1);
+    }
+    auto r = run_zeltime(dir, {"clock", "set", "99999999999"});
+    EXPECT_EQ(zel::test::line_count(r.err), 1) << r.err;
+    EXPECT_EQ(ok({"ticks"}), "1000\n");
+}
+
+TEST_F(ZeltimeClock, ASecondBootIsRefusedAndStatusSaysWhatRuns) {
+    auto again = run_zeltime(dir, {"boot"});
+    EXPECT_NE(again.status, 0);
+    EXPECT_NE(again.err.find("already runs"), std::string::npos) << again.err;
+    ok({"clock", "disable"});
+    const std::string status = ok({"status"});
+    EXPECT_NE(status.find("manual, disabled"), std::string::npos) << status;
+}
+
+TEST(ZeltimeNoHandset, EveryCommandSaysNoHandsetRuns) {
+    const std::string dir = zel::test::temp_dir("zel-cli-none");
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"ticks"}, {"status"}, {"clock", "show"}, {"halt"}}) {
+        auto r = run_zeltime(dir, args);
+        EXPECT_NE(r.status, 0) << args[0];
+        EXPECT_NE(r.err.find("no handset runs"), std::string::npos) << args[0] << ": " << r.err;
+    }
+    zel::test::remove_tree(dir);
+}
+
+TEST(ZeltimeHalt, HaltRemovesTheSharedMemoryAndALaterBootStartsFromZero) {
+    const std::string dir = zel::test::temp_dir("zel-cli-halt");
+    ASSERT_EQ(run_zeltime(dir, {"boot", "--manual-clock", "--count", "7"}).status, 0);
+    EXPECT_EQ(run_zeltime(dir, {"ticks"}).out, "7\n");
+    EXPECT_EQ(run_zeltime(dir, {"halt"}).status, 0);
+    EXPECT_NE(run_zeltime(dir, {"ticks"}).status, 0);
+    ASSERT_EQ(run_zeltime(dir, {"boot", "--manual-clock"}).status, 0);
+    EXPECT_EQ(run_zeltime(dir, {"ticks", "--ms"}).out, "0\n");
+    run_zeltime(dir, {"halt"});
+    zel::test::remove_tree(dir);
+}
+
+} // namespace
