@@ -15,9 +15,9 @@
 
 namespace zel {
 
-// 200 µs: the count is at most one period behind the host clock. The
+// 210 µs: the count is at most one period behind the host clock. The
 // period is a boot option; bench/bench_sleep_clock.cpp measures its cost.
-inline constexpr uint32_t kDefaultUpdatePeriodUs = 200;
+inline constexpr uint32_t kDefaultUpdatePeriodUs = 210;
 
 class sleep_clock_device {
 public:

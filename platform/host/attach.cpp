@@ -17,11 +17,12 @@
 
 namespace zel {
 
+handset_segment* g_segment = nullptr;
+
 namespace {
 
 segment_mapping g_mapping;
 handset_segment* g_private = nullptr;
-handset_segment* g_segment = nullptr;
 
 // Never destroyed: a destructor at exit may still run after this one would.
 std::string& attached_dir_storage() {
@@ -65,7 +66,6 @@ __attribute__((destructor)) void module_detach() { detach(); }
 
 } // namespace
 
-handset_segment* segment() { return g_segment; }
 const std::string& attached_dir() { return attached_dir_storage(); }
 bool segment_is_shared() { return g_mapping.segment != nullptr; }
 int segment_fd() { return g_mapping.fd; }

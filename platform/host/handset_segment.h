@@ -95,7 +95,8 @@ static_assert(offsetof(handset_segment, clock) == 0);
 
 // The segment this process is attached to: the handset's, or a private
 // zeroed one when no handset runs. Never null once the module has attached.
-handset_segment* segment();
+extern handset_segment* g_segment; // set at process attach
+inline handset_segment* segment() { return g_segment; }
 // True when segment() is a booted handset's.
 bool segment_is_shared();
 

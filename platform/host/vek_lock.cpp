@@ -26,7 +26,8 @@ namespace {
 
 constexpr uint32_t kOwnerMask = 0x3FFFFFFFu;
 constexpr uint32_t kWaiters = 0x40000000u;
-constexpr int kSpins = 100;
+constexpr int kSpins = 40;
+constexpr int kMaxPauses = 64;
 constexpr uint64_t kDeadHolderCheckNs = 10'000'000; // 10 ms
 
 __attribute__((tls_model("initial-exec"))) thread_local uint32_t t_tid;
@@ -50,13 +51,20 @@ bool thread_exists(uint32_t tid) {
     return kill(static_cast<pid_t>(tid), 0) == 0 || errno != ESRCH;
 }
 
+// Spinners back off exponentially between looks, so that a release is not
+// met by every spinner's compare-and-swap at once (the line would bounce
+// between cores for each of them).
 bool try_spin(std::atomic<uint32_t>& w, uint32_t me) {
+    int pauses = 1;
     for (int i = 0; i < kSpins; ++i) {
         uint32_t cur = w.load(std::memory_order_relaxed);
         if (cur == 0 && w.compare_exchange_weak(cur, me, std::memory_order_acquire,
                                                 std::memory_order_relaxed))
             return true;
-        cpu_relax();
+        for (int p = 0; p < pauses; ++p)
+            cpu_relax();
+        if (pauses < kMaxPauses)
+            pauses <<= 1;
     }
     return false;
 }

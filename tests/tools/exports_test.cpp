@@ -1,0 +1,42 @@
+// libzel_time.so exports its public calls and nothing else.
+#include <algorithm>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+
+namespace {
+
+std::set<std::string> exported_names() {
+    std::set<std::string> names;
+    FILE* p = popen("nm -D --defined-only " ZEL_LIB_DIR "/libzel_time.so", "r");
+    if (!p)
+        return names;
+    char line[512];
+    while (fgets(line, sizeof line, p)) {
+        std::string s(line);
+        s.erase(s.find_last_not_of("\n") + 1);
+        names.insert(s.substr(s.rfind(' ') + 1));
+    }
+    pclose(p);
+    return names;
+}
+
+TEST(Exports, ExactlyThePublicCalls) {
+    const std::set<std::string> calls = {
+        "timetick_get", "timetick_get_safe", "timetick_get_ms", "timetick_get_elapsed",
+        "time_get", "time_get_ms", "time_get_secs", "time_get_uptime_ms",
+        "time_tod_set_apps_bases", "time_jul_from_secs", "time_jul_to_secs",
+    };
+    const std::set<std::string> driver = {
+        "TMS_Init", "TMS_Deinit", "TMS_Open", "TMS_Close", "TMS_Read",
+        "TMS_Write", "TMS_Seek", "TMS_IOControl", "TMS_PowerUp", "TMS_PowerDown",
+    };
+    const std::set<std::string> got = exported_names();
+    for (const std::string& name : got)
+        EXPECT_TRUE(calls.count(name) || driver.count(name)) << "exports " << name;
+    for (const std::string& name : calls)
+        EXPECT_TRUE(got.count(name)) << "does not export " << name;
+}
+
+} // namespace
