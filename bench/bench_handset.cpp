@@ -24,7 +24,10 @@ booted_board::booted_board(board_options options) : dir_(make_temp_dir()) {
         return;
     }
     options.dir = dir_;
-    if (!handset_boot(boot_request{options, ZEL_BIN_DIR, true}, error_))
+    boot_request request;
+    request.board = options;
+    request.bin_dir = ZEL_BIN_DIR;
+    if (!handset_boot(request, error_))
         return;
     if (!handset_running(dir_, &pid_) || pid_ <= 0) {
         error_ = "the board came up but does not run";

@@ -1,6 +1,7 @@
 #include "handset_control.h"
 
 #include "handset_dir.h"
+#include "hive_seed.h"
 #include "local_channel.h"
 
 #include <cerrno>
@@ -37,9 +38,10 @@ std::string read_line(const std::string& path) {
     return s.substr(0, s.find('\n'));
 }
 
-// The board holds DIR/board.lock for its life, even one that was killed.
-bool board_lock_held(const std::string& dir) {
-    int fd = open(handset_path(dir, kBoardLockFile).c_str(), O_RDONLY | O_CLOEXEC);
+// The board holds DIR/board.lock, and the device manager DIR/devmgr.lock,
+// for its life; a killed holder frees its lock.
+bool lock_held(const std::string& dir, const char* file) {
+    int fd = open(handset_path(dir, file).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
     const bool held = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
@@ -56,7 +58,7 @@ std::vector<std::string> board_args(const boot_request& r, int ready_fd) {
     a.insert(a.end(), {"--count", std::to_string(r.board.initial_count)});
     if (r.board.update_period_us)
         a.insert(a.end(), {"--clock-update-us", std::to_string(r.board.update_period_us)});
-    a.insert(a.end(), {"--ready-fd", std::to_string(ready_fd)});
+    (void)ready_fd;
     return a;
 }
 
@@ -95,14 +97,17 @@ bool spawn_detached(const std::vector<std::string>& args, const std::string& dir
     _exit(127);
 }
 
-bool wait_ready(int fd, std::string& error) {
+enum class readiness { ready, failed, still_waiting };
+
+// Reads the first line a starting process writes to its ready pipe.
+readiness wait_ready(int fd, std::string& error, const char* who) {
     pollfd p{fd, POLLIN, 0};
     std::string got;
     char buf[512];
     while (got.find('\n') == std::string::npos) {
         if (poll(&p, 1, kBootTimeoutMs) <= 0) {
-            error = "the board did not come up within 10 s";
-            return false;
+            error = std::string("the ") + who + " did not come up within 10 s";
+            return readiness::still_waiting;
         }
         ssize_t n = read(fd, buf, sizeof buf);
         if (n <= 0)
@@ -110,23 +115,64 @@ bool wait_ready(int fd, std::string& error) {
         got.append(buf, static_cast<size_t>(n));
     }
     if (got.rfind("ok\n", 0) == 0)
-        return true;
-    error = got.empty() ? "the board could not start (see the handset's log)"
+        return readiness::ready;
+    error = got.empty() ? std::string("the ") + who + " could not start (see the handset's log)"
                         : got.substr(0, got.find('\n'));
-    return false;
+    return readiness::failed;
+}
+
+// Starts `args` detached with a ready pipe and waits for its first line.
+readiness start_process(std::vector<std::string> args, const std::string& dir, const char* who,
+                        std::string& error) {
+    int pipe_fds[2];
+    if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
+        error = std::string("cannot make a pipe: ") + strerror(errno);
+        return readiness::failed;
+    }
+    args.insert(args.end(), {"--ready-fd", std::to_string(pipe_fds[1])});
+    const bool spawned = spawn_detached(args, dir, pipe_fds[1]);
+    close(pipe_fds[1]);
+    readiness r = readiness::failed;
+    if (spawned)
+        r = wait_ready(pipe_fds[0], error, who);
+    else
+        error = "cannot start " + args[0];
+    close(pipe_fds[0]);
+    return r;
+}
+
+// Sends SIGTERM to the holder of `lock_file` and waits for it to go, then
+// SIGKILL. False when it did not run.
+bool stop_process(const std::string& dir, const char* lock_file, const char* pid_file) {
+    if (!lock_held(dir, lock_file))
+        return false;
+    const pid_t pid = static_cast<pid_t>(std::atoi(read_line(handset_path(dir, pid_file)).c_str()));
+    if (pid <= 0)
+        return true;
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 500 && lock_held(dir, lock_file); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (lock_held(dir, lock_file)) {
+        kill(pid, SIGKILL);
+        for (int i = 0; i < 100 && lock_held(dir, lock_file); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
 }
 
 } // namespace
 
+bool device_manager_running(const std::string& dir) { return lock_held(dir, kDevmgrLockFile); }
+
 bool handset_running(const std::string& dir, pid_t* board_pid) {
-    if (!board_lock_held(dir))
+    if (!lock_held(dir, kBoardLockFile))
         return false;
     if (board_pid)
         *board_pid = static_cast<pid_t>(std::atoi(read_line(handset_path(dir, kBoardPidFile)).c_str()));
     return true;
 }
 
-bool handset_boot(const boot_request& r, std::string& error) {
+bool handset_boot(const boot_request& r, std::string& error, std::string* note) {
     if (mkdir(r.board.dir.c_str(), 0700) != 0 && errno != EEXIST) {
         error = "cannot make " + r.board.dir + ": " + strerror(errno);
         return false;
@@ -135,44 +181,48 @@ bool handset_boot(const boot_request& r, std::string& error) {
         error = "a handset already runs in " + r.board.dir;
         return false;
     }
-    int pipe_fds[2];
-    if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
-        error = std::string("cannot make a pipe: ") + strerror(errno);
+    if (start_process(board_args(r, -1), r.board.dir, "board", error) != readiness::ready)
+        return false;
+    if (r.board_only)
+        return true;
+    std::string hive_error;
+    if (!hive_open_or_seed(r.board.dir, r.etc_dir.empty() ? r.bin_dir + "/../etc" : r.etc_dir,
+                           hive_error)) {
+        std::string ignored;
+        handset_halt(r.board.dir, ignored);
+        error = hive_error;
         return false;
     }
-    const bool spawned = spawn_detached(board_args(r, pipe_fds[1]), r.board.dir, pipe_fds[1]);
-    close(pipe_fds[1]);
-    const bool up = spawned && wait_ready(pipe_fds[0], error);
-    if (!spawned)
-        error = "cannot start " + r.bin_dir + "/zel-board";
-    close(pipe_fds[0]);
-    return up;
+    const std::vector<std::string> devmgr{r.bin_dir + "/zel-devmgr", "--handset", r.board.dir};
+    switch (start_process(devmgr, r.board.dir, "device manager", error)) {
+    case readiness::ready:
+        return true;
+    case readiness::still_waiting:
+        // The driver's start-up holds the device manager in the handshake;
+        // the handset runs and answers once the modem does (or the wait ends).
+        if (note)
+            *note = "the start-up still waits for the modem's handshake; see zeltime status";
+        error.clear();
+        return true;
+    case readiness::failed:
+        break;
+    }
+    std::string ignored;
+    handset_halt(r.board.dir, ignored);
+    return false;
 }
 
 bool handset_halt(const std::string& dir, std::string& error) {
-    pid_t pid = 0;
-    if (!handset_running(dir, &pid)) {
-        // A board that was killed leaves its shared memory behind.
-        const std::string name = read_line(handset_path(dir, kShmNameFile));
-        if (!name.empty()) {
-            shm_unlink(name.c_str());
-            unlink(handset_path(dir, kShmNameFile).c_str());
-        }
+    const bool devmgr = stop_process(dir, kDevmgrLockFile, kDevmgrPidFile);
+    const bool board = stop_process(dir, kBoardLockFile, kBoardPidFile);
+    // A board that was killed leaves its shared memory behind.
+    const std::string name = read_line(handset_path(dir, kShmNameFile));
+    if (!name.empty())
+        shm_unlink(name.c_str());
+    unlink(handset_path(dir, kShmNameFile).c_str());
+    if (!devmgr && !board) {
         error = "no handset runs in " + dir;
         return false;
-    }
-    if (pid > 0)
-        kill(pid, SIGTERM);
-    for (int i = 0; i < 500 && handset_running(dir); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (handset_running(dir) && pid > 0) {
-        kill(pid, SIGKILL);
-        for (int i = 0; i < 100 && handset_running(dir); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        const std::string name = read_line(handset_path(dir, kShmNameFile));
-        if (!name.empty())
-            shm_unlink(name.c_str());
-        unlink(handset_path(dir, kShmNameFile).c_str());
     }
     return true;
 }

@@ -14,12 +14,19 @@ namespace zel {
 struct boot_request {
     board_options board;
     std::string bin_dir; // where zel-board (and the other handset programs) are
+    std::string etc_dir; // the default registry; empty: BIN_DIR/../etc
     bool board_only = true;
 };
 
-// Starts the handset's processes and returns once it is up; false and a
-// one-line reason when it could not (one already runs there, say).
-bool handset_boot(const boot_request& request, std::string& error);
+// Starts the handset's processes (the board; then, unless board_only, the
+// hive and the device manager with the driver's start-up) and returns once
+// it is up; false and a one-line reason when it could not (one already runs
+// there, say, or its hive is corrupt). When the start-up is still waiting
+// for the modem after a bounded wait, returns true with a `note` saying so.
+bool handset_boot(const boot_request& request, std::string& error, std::string* note = nullptr);
+
+// Whether a device manager holds the handset in `dir`.
+bool device_manager_running(const std::string& dir);
 
 // Whether a board holds the handset in `dir`; its pid when it does.
 bool handset_running(const std::string& dir, pid_t* board_pid = nullptr);

@@ -69,7 +69,7 @@ bool seed(const std::string& dir, const std::vector<reg_file>& parts, std::strin
         ok = false;
     }
     h.reset(); // the last connection moves the log into the file and removes it
-    struct stat st{};
+    struct stat st {};
     if (ok && ::stat((temp + "-wal").c_str(), &st) == 0) {
         error = "registry hive " + temp + ": its log was not written back";
         ok = false;
@@ -89,7 +89,7 @@ bool seed(const std::string& dir, const std::vector<reg_file>& parts, std::strin
 
 bool hive_open_or_seed(const std::string& dir, const std::string& etc_dir, std::string& error) {
     const std::string file = dir + "/" + kHiveFile;
-    struct stat st{};
+    struct stat st {};
     if (::stat(file.c_str(), &st) == 0)
         return check_existing(dir, error);
     if (errno != ENOENT) {

@@ -33,9 +33,9 @@ struct reg_op {
     enum class kind { create_key, remove_key, set_value, remove_value };
     kind what = kind::create_key;
     reg_path key;
-    std::string name;  // of a value
-    reg_value value;   // of set_value
-    int line = 0;      // where the file says it
+    std::string name; // of a value
+    reg_value value;  // of set_value
+    int line = 0;     // where the file says it
 };
 
 struct reg_file {

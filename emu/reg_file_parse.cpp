@@ -12,7 +12,9 @@ namespace zel {
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::string_view trim_left(std::string_view s) {
     while (!s.empty() && is_blank(s.front()))
@@ -186,8 +188,9 @@ struct parser {
         uint32_t n = 0;
         if (!hex_number(8, n, "dword: takes 1 to 8 hex digits"))
             return false;
-        v = {REG_DWORD, {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8),
-                         static_cast<uint8_t>(n >> 16), static_cast<uint8_t>(n >> 24)}};
+        v = {REG_DWORD,
+             {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n >> 16),
+              static_cast<uint8_t>(n >> 24)}};
         return true;
     }
 
@@ -203,8 +206,9 @@ struct parser {
             return fail("expected ':' after hex");
         return list([&] {
             uint32_t byte = 0;
-            if (!hex_number(2, byte, "expected a hex byte (a list continues on the next line "
-                                     "only after a trailing '\\')"))
+            if (!hex_number(2, byte,
+                            "expected a hex byte (a list continues on the next line "
+                            "only after a trailing '\\')"))
                 return false;
             v.data.push_back(static_cast<uint8_t>(byte));
             return true;
@@ -245,8 +249,11 @@ struct parser {
             return fail(why);
         if (remove && path.names.empty())
             return fail("a root key cannot be removed");
-        out.ops.push_back({remove ? reg_op::kind::remove_key : reg_op::kind::create_key, path, {},
-                           {}, static_cast<int>(index + 1)});
+        out.ops.push_back({remove ? reg_op::kind::remove_key : reg_op::kind::create_key,
+                           path,
+                           {},
+                           {},
+                           static_cast<int>(index + 1)});
         key = path;
         have_key = true;
         key_removed = remove;

@@ -73,8 +73,8 @@ typedef struct core_reg_key* core_hkey;
  * returns ERROR_FILE_NOT_FOUND when a key of the path does not exist (or
  * the handset has no hive yet), ERROR_INVALID_HANDLE for a bad `key`,
  * ERROR_INVALID_PARAMETER for a malformed subkey or a null `result`. */
-uint32_t core_reg_open_key(core_hkey key, const char16_t* subkey, uint32_t options,
-                           uint32_t access, core_hkey* result);
+uint32_t core_reg_open_key(core_hkey key, const char16_t* subkey, uint32_t options, uint32_t access,
+                           core_hkey* result);
 
 /* Reads the value `name` of `key` (null or empty: the key's default value).
  * `reserved` is not used (pass null). `type` may be null. `size` holds the

@@ -16,6 +16,8 @@ inline constexpr const char* kShmNameFile = "shm.name";
 inline constexpr const char* kBoardPidFile = "board.pid";
 inline constexpr const char* kBoardLockFile = "board.lock";
 inline constexpr const char* kBoardSocket = "board.sock";
+inline constexpr const char* kDevmgrPidFile = "devmgr.pid";
+inline constexpr const char* kDevmgrLockFile = "devmgr.lock";
 inline constexpr const char* kLogFile = "log";
 inline constexpr const char* kLibDir = "lib";
 

@@ -43,8 +43,8 @@ reg_key_id key_of(core_hkey handle) {
     if (value > 0x7FFFFFFF || slot >= kSlots)
         return 0;
     const key_slot& s = g_slots[slot];
-    const bool valid = s.open && s.epoch == attached_hive_epoch() &&
-                       (s.generation & 0x7FFFu) == (value >> 16);
+    const bool valid =
+        s.open && s.epoch == attached_hive_epoch() && (s.generation & 0x7FFFu) == (value >> 16);
     return valid ? s.key : 0;
 }
 
@@ -82,8 +82,8 @@ bool name_of(const char16_t* wide, std::string& out) {
 
 using namespace zel;
 
-extern "C" uint32_t core_reg_open_key(core_hkey key, const char16_t* subkey, uint32_t,
-                                      uint32_t, core_hkey* result) {
+extern "C" uint32_t core_reg_open_key(core_hkey key, const char16_t* subkey, uint32_t, uint32_t,
+                                      core_hkey* result) {
     if (!result)
         return ERROR_INVALID_PARAMETER;
     std::string path, why;

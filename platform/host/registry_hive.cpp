@@ -1,8 +1,10 @@
+// The hive connection itself: opening and creating the file, cached
+// statements, transactions, flush and the integrity check. The keys and
+// values are in registry_hive_tree.cpp.
 #include "registry_hive.h"
 
 #include "registry_schema.h"
-
-#include <sqlite3.h>
+#include "registry_statement.h"
 
 #include <cerrno>
 #include <cstring>
@@ -17,39 +19,18 @@ namespace {
 uint32_t code_of(int rc) {
     const int primary = rc & 0xFF;
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB ? ERROR_BADDB
-                                                                : ERROR_REGISTRY_IO_FAILED;
+                                                                 : ERROR_REGISTRY_IO_FAILED;
 }
 
-// A cached statement in use: reset when the scope ends, so that it holds
-// no read snapshot and no bound text past its use.
-struct in_use {
-    sqlite3_stmt* s;
-    ~in_use() {
-        sqlite3_reset(s);
-        sqlite3_clear_bindings(s);
-    }
-};
-
-void bind_text(sqlite3_stmt* s, int index, const std::string& text) {
-    sqlite3_bind_text(s, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+std::string hive_file(const std::string& dir) {
+    return dir + "/" + kHiveFile;
 }
-
-void bind_bytes(sqlite3_stmt* s, int index, const std::vector<uint8_t>& bytes) {
-    // A null pointer would bind NULL; an empty value is an empty blob.
-    if (bytes.empty())
-        sqlite3_bind_zeroblob(s, index, 0);
-    else
-        sqlite3_bind_blob(s, index, bytes.data(), static_cast<int>(bytes.size()),
-                          SQLITE_TRANSIENT);
-}
-
-std::string hive_file(const std::string& dir) { return dir + "/" + kHiveFile; }
 
 } // namespace
 
 std::unique_ptr<hive> hive::open(const std::string& dir, uint32_t& code, std::string& error) {
     const std::string file = hive_file(dir);
-    struct stat st{};
+    struct stat st {};
     if (::stat(file.c_str(), &st) != 0) {
         code = errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_REGISTRY_IO_FAILED;
         error = errno == ENOENT ? "no registry hive in " + dir
@@ -136,172 +117,6 @@ sqlite3_stmt* hive::statement(const char* sql) {
     }
     statements_.emplace(sql, s);
     return s;
-}
-
-uint32_t hive::child(reg_key_id parent, const std::string& name, bool create, reg_key_id& out) {
-    sqlite3_stmt* s = statement("SELECT id FROM reg_keys WHERE parent = ?1 AND name = ?2");
-    if (!s)
-        return last_code_;
-    in_use use{s};
-    sqlite3_bind_int64(s, 1, parent);
-    bind_text(s, 2, name);
-    int rc = sqlite3_step(s);
-    if (rc == SQLITE_ROW) {
-        out = sqlite3_column_int64(s, 0);
-        return ERROR_SUCCESS;
-    }
-    if (rc != SQLITE_DONE)
-        return failed(rc, "cannot read a key");
-    if (!create)
-        return ERROR_FILE_NOT_FOUND;
-    sqlite3_stmt* insert = statement("INSERT INTO reg_keys (parent, name) VALUES (?1, ?2)");
-    if (!insert)
-        return last_code_;
-    in_use use_insert{insert};
-    sqlite3_bind_int64(insert, 1, parent);
-    bind_text(insert, 2, name);
-    rc = sqlite3_step(insert);
-    if (rc != SQLITE_DONE)
-        return failed(rc, "cannot create key '" + name + "'");
-    out = sqlite3_last_insert_rowid(db_);
-    return ERROR_SUCCESS;
-}
-
-uint32_t hive::find(reg_key_id base, const std::vector<std::string>& names, reg_key_id& out) {
-    if (names.empty()) {
-        // The key itself: it may have been removed since it was opened.
-        sqlite3_stmt* s = statement("SELECT 1 FROM reg_keys WHERE id = ?1");
-        if (!s)
-            return last_code_;
-        in_use use{s};
-        sqlite3_bind_int64(s, 1, base);
-        const int rc = sqlite3_step(s);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-            return failed(rc, "cannot read a key");
-        if (rc == SQLITE_DONE)
-            return ERROR_FILE_NOT_FOUND;
-        out = base;
-        return ERROR_SUCCESS;
-    }
-    reg_key_id id = base;
-    for (const std::string& name : names)
-        if (uint32_t code = child(id, name, false, id))
-            return code;
-    out = id;
-    return ERROR_SUCCESS;
-}
-
-uint32_t hive::get(reg_key_id key, const std::string& name, reg_value& out) {
-    sqlite3_stmt* s = statement("SELECT type, data FROM reg_values WHERE key = ?1 AND name = ?2");
-    if (!s)
-        return last_code_;
-    in_use use{s};
-    sqlite3_bind_int64(s, 1, key);
-    bind_text(s, 2, name);
-    const int rc = sqlite3_step(s);
-    if (rc == SQLITE_DONE)
-        return ERROR_FILE_NOT_FOUND;
-    if (rc != SQLITE_ROW)
-        return failed(rc, "cannot read value '" + name + "'");
-    out.type = static_cast<uint32_t>(sqlite3_column_int64(s, 0));
-    const auto* bytes = static_cast<const uint8_t*>(sqlite3_column_blob(s, 1));
-    out.data.assign(bytes, bytes + sqlite3_column_bytes(s, 1));
-    return ERROR_SUCCESS;
-}
-
-uint32_t hive::list(const reg_path& path, reg_listing& out) {
-    reg_key_id id = 0;
-    if (uint32_t code = find(path, id))
-        return code;
-    out = {};
-    // One statement, so that subkeys and values come from one snapshot.
-    sqlite3_stmt* s = statement("SELECT 0, name, 0, NULL FROM reg_keys WHERE parent = ?1 "
-                                "UNION ALL SELECT 1, name, type, data FROM reg_values "
-                                "WHERE key = ?1 ORDER BY 1, 2");
-    if (!s)
-        return last_code_;
-    in_use use{s};
-    sqlite3_bind_int64(s, 1, id);
-    int rc;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-        std::string name = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
-        if (sqlite3_column_int(s, 0) == 0) {
-            out.subkeys.push_back(std::move(name));
-            continue;
-        }
-        reg_entry e{std::move(name), {}};
-        e.value.type = static_cast<uint32_t>(sqlite3_column_int64(s, 2));
-        const auto* bytes = static_cast<const uint8_t*>(sqlite3_column_blob(s, 3));
-        e.value.data.assign(bytes, bytes + sqlite3_column_bytes(s, 3));
-        out.values.push_back(std::move(e));
-    }
-    return rc == SQLITE_DONE ? ERROR_SUCCESS : failed(rc, "cannot list the key");
-}
-
-uint32_t hive::create_key(const reg_path& path, reg_key_id* out) {
-    return transaction([&]() -> uint32_t {
-        reg_key_id id = path.root;
-        for (const std::string& name : path.names)
-            if (uint32_t code = child(id, name, true, id))
-                return code;
-        if (out)
-            *out = id;
-        return ERROR_SUCCESS;
-    });
-}
-
-uint32_t hive::set(const reg_path& path, const std::string& name, const reg_value& value) {
-    return transaction([&]() -> uint32_t {
-        reg_key_id id = 0;
-        if (uint32_t code = create_key(path, &id))
-            return code;
-        // An existing value keeps the case of its name.
-        sqlite3_stmt* s = statement(
-            "INSERT INTO reg_values (key, name, type, data) VALUES (?1, ?2, ?3, ?4) "
-            "ON CONFLICT (key, name) DO UPDATE SET type = excluded.type, data = excluded.data");
-        if (!s)
-            return last_code_;
-        in_use use{s};
-        sqlite3_bind_int64(s, 1, id);
-        bind_text(s, 2, name);
-        sqlite3_bind_int64(s, 3, value.type);
-        bind_bytes(s, 4, value.data);
-        const int rc = sqlite3_step(s);
-        return rc == SQLITE_DONE ? ERROR_SUCCESS : failed(rc, "cannot write value '" + name + "'");
-    });
-}
-
-uint32_t hive::remove_value(const reg_path& path, const std::string& name) {
-    reg_key_id id = 0;
-    if (uint32_t code = find(path, id))
-        return code;
-    sqlite3_stmt* s = statement("DELETE FROM reg_values WHERE key = ?1 AND name = ?2");
-    if (!s)
-        return last_code_;
-    in_use use{s};
-    sqlite3_bind_int64(s, 1, id);
-    bind_text(s, 2, name);
-    const int rc = sqlite3_step(s);
-    if (rc != SQLITE_DONE)
-        return failed(rc, "cannot delete value '" + name + "'");
-    return sqlite3_changes(db_) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
-}
-
-uint32_t hive::remove_key(const reg_path& path) {
-    if (path.names.empty()) {
-        error_ = "a root key cannot be deleted";
-        return ERROR_ACCESS_DENIED;
-    }
-    reg_key_id id = 0;
-    if (uint32_t code = find(path, id))
-        return code;
-    sqlite3_stmt* s = statement("DELETE FROM reg_keys WHERE id = ?1");
-    if (!s)
-        return last_code_;
-    in_use use{s};
-    sqlite3_bind_int64(s, 1, id);
-    const int rc = sqlite3_step(s);
-    return rc == SQLITE_DONE ? ERROR_SUCCESS : failed(rc, "cannot delete key");
 }
 
 uint32_t hive::transaction(const std::function<uint32_t()>& body) {

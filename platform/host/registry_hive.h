@@ -1,7 +1,9 @@
 // The registry hive of a handset: one SQLite database, DIR/hive.db (mode
 // 0600), shared by every process of the handset.
 //
-//   registry_hive.cpp     this connection: open, create, read, write, flush
+//   registry_hive.cpp     this connection: open, create, transactions, flush
+//   registry_hive_tree.cpp its keys and values: find, get, list, set, remove
+//   registry_statement.h  binding parameters to cached statements
 //   registry_schema.cpp   the tables, and the check that a file is a hive
 //   registry_path.cpp     key paths and name rules
 //   registry_text.cpp     UTF-8, UTF-16 and the string value formats
@@ -65,12 +67,11 @@ struct reg_listing {
 // Results are the platform's error codes (core_registry.h); error() then
 // says what failed, with the hive's path.
 class hive {
-public:
+  public:
     // Opens DIR/hive.db when it exists; never creates it. Null, with
     // `code` ERROR_FILE_NOT_FOUND when there is no such file and
     // ERROR_BADDB or ERROR_REGISTRY_IO_FAILED otherwise.
-    static std::unique_ptr<hive> open(const std::string& dir, uint32_t& code,
-                                      std::string& error);
+    static std::unique_ptr<hive> open(const std::string& dir, uint32_t& code, std::string& error);
     // Makes a new, empty hive at `file` (mode 0600), which must not exist.
     static std::unique_ptr<hive> create(const std::string& file, std::string& error);
     ~hive();
@@ -104,7 +105,7 @@ public:
     // A full integrity check of the file.
     uint32_t check();
 
-private:
+  private:
     hive(sqlite3* db, std::string file) : db_(db), file_(std::move(file)) {}
     sqlite3_stmt* statement(const char* sql);
     uint32_t exec(const char* sql);

@@ -55,7 +55,9 @@ hive* attached_hive(uint32_t& code) {
     return s.connection.get();
 }
 
-uint32_t attached_hive_epoch() { return state().epoch; }
+uint32_t attached_hive_epoch() {
+    return state().epoch;
+}
 
 void attached_hive_close() {
     auto held = attached_hive_lock();

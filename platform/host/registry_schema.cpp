@@ -71,7 +71,7 @@ uint32_t hive_schema_verify(sqlite3* db, std::string& error) {
         error = sqlite3_errmsg(db);
         const int primary = rc & 0xFF;
         return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB ? ERROR_BADDB
-                                                                    : ERROR_REGISTRY_IO_FAILED;
+                                                                     : ERROR_REGISTRY_IO_FAILED;
     };
     const int64_t id = single_integer(db, "PRAGMA application_id", rc);
     if (rc != SQLITE_OK)

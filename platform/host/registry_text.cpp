@@ -25,8 +25,11 @@ void put_utf8(char32_t c, std::string& out) {
 // One code point from `in` at `i`; false for a malformed sequence.
 bool next_utf8(std::string_view in, size_t& i, char32_t& c) {
     const auto b0 = static_cast<unsigned char>(in[i]);
-    int extra = b0 < 0x80 ? 0 : (b0 & 0xE0) == 0xC0 ? 1 : (b0 & 0xF0) == 0xE0 ? 2
-                                  : (b0 & 0xF8) == 0xF0 ? 3 : -1;
+    int extra = b0 < 0x80             ? 0
+                : (b0 & 0xE0) == 0xC0 ? 1
+                : (b0 & 0xF0) == 0xE0 ? 2
+                : (b0 & 0xF8) == 0xF0 ? 3
+                                      : -1;
     if (extra < 0 || i + extra >= in.size())
         return false;
     static constexpr char32_t kLeadMask[] = {0x7F, 0x1F, 0x0F, 0x07};
@@ -51,7 +54,9 @@ void put_le16(std::u16string_view units, std::vector<uint8_t>& out) {
     }
 }
 
-void put_terminator(std::vector<uint8_t>& out) { out.insert(out.end(), {0, 0}); }
+void put_terminator(std::vector<uint8_t>& out) {
+    out.insert(out.end(), {0, 0});
+}
 
 bool le16_units(const std::vector<uint8_t>& bytes, std::u16string& units) {
     if (bytes.size() % 2 != 0)

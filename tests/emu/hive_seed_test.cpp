@@ -5,6 +5,7 @@
 #include "registry_hive.h"
 #include "registry_text.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -28,8 +29,9 @@ reg_value value_at(hive& h, const char* key, const char* name) {
 }
 
 reg_value dword(uint32_t n) {
-    return {REG_DWORD, {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8),
-                        static_cast<uint8_t>(n >> 16), static_cast<uint8_t>(n >> 24)}};
+    return {REG_DWORD,
+            {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n >> 16),
+             static_cast<uint8_t>(n >> 24)}};
 }
 
 reg_value sz(const char* text) {
@@ -56,7 +58,7 @@ TEST(HiveSeed, FirstBootAppliesEveryRegFileInNameOrder) {
     auto h = open_hive(d.dir);
     EXPECT_EQ(value_at(*h, "HKLM\\A", "N"), dword(2)) << "later.reg comes after default.reg";
     EXPECT_EQ(value_at(*h, "HKLM\\A", "Only"), sz("a"));
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(d.file().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_NE(stat((d.file() + ".seed").c_str(), &st), 0) << "no temporary file is left";
@@ -83,7 +85,7 @@ TEST(HiveSeed, RegFileErrorMakesNoHive) {
     std::string error;
     EXPECT_FALSE(hive_open_or_seed(d.dir, d.dir + "/etc", error));
     EXPECT_NE(error.find("/etc/default.reg:3: "), std::string::npos) << error;
-    struct stat st{};
+    struct stat st {};
     EXPECT_NE(stat(d.file().c_str(), &st), 0) << "no hive is made from a bad default registry";
 }
 

@@ -29,6 +29,7 @@ struct good_case {
     bytes data;
 };
 
+// clang-format off
 // Each text's last op is the one checked.
 const good_case kGood[] = {
     {"a dword in hex digits", "[HKEY_LOCAL_MACHINE\\A]\n\"N\"=dword:0000000a", kind::set_value,
@@ -74,6 +75,7 @@ const good_case kGood[] = {
      kind::set_value, "HKEY_CURRENT_USER\\x'); DROP TABLE reg_keys; --", "' OR 1=1 --", REG_SZ,
      sz("'); DELETE FROM reg_values; --")},
 };
+// clang-format on
 
 TEST(RegFileParse, GoodInput) {
     for (const good_case& c : kGood) {
@@ -171,13 +173,13 @@ TEST(RegFileFormat, ValuesParseBackToTheSameBytes) {
     const reg_value values[] = {
         {REG_DWORD, {0x10, 0, 0, 0x80}},
         {REG_SZ, {'a', 0, '"', 0, '\\', 0, '\n', 0, 0, 0}},
-        {REG_SZ, {'a', 0}},                // no terminator: written as hex(1)
+        {REG_SZ, {'a', 0}},                     // no terminator: written as hex(1)
         {REG_SZ, {'a', 0, 0, 0, 'b', 0, 0, 0}}, // text after the terminator
         {REG_MULTI_SZ, {'a', 0, 0, 0, 'b', 0, 0, 0, 0, 0}},
         {REG_MULTI_SZ, {0, 0}},
         {REG_BINARY, {}},
         {REG_BINARY, {0, 0xFF, 0x7F}},
-        {REG_DWORD, {1, 2, 3}},            // a dword of 3 bytes
+        {REG_DWORD, {1, 2, 3}}, // a dword of 3 bytes
         {0x12345678, {9}},
     };
     for (const reg_value& v : values) {

@@ -28,7 +28,7 @@ reg_value sz(const std::string& text) {
 }
 
 class RegistryHive : public testing::Test {
-protected:
+  protected:
     std::unique_ptr<hive> connect() {
         uint32_t code = 0;
         std::string error;

@@ -21,7 +21,9 @@ std::string dll_of_520_bytes() {
 
 const std::string kRegistry = "[HKLM\\Drivers\\BuiltIn\\Smem]\n"
                               "\"Dll\"=\"smd_driver.dll\"\n"
-                              "\"Long\"=" + dll_of_520_bytes() + "\n"
+                              "\"Long\"=" +
+                              dll_of_520_bytes() +
+                              "\n"
                               "[HKCU\\ControlPanel\\Time]\n"
                               "\"NITZUpdateTime\"=dword:00000000\n"
                               "\"AppsToModemTimeOffset\"=dword:ffffffff\n"
@@ -30,7 +32,7 @@ const std::string kRegistry = "[HKLM\\Drivers\\BuiltIn\\Smem]\n"
                               "\"Empty\"=hex:\n";
 
 class RegistryQuery : public testing::Test {
-protected:
+  protected:
     void SetUp() override { host_reattach(d.dir.c_str()); }
     void TearDown() override {
         attached_hive_close();
@@ -52,8 +54,8 @@ struct query_case {
     bool with_buffer;
     uint32_t size_in;
     uint32_t result;
-    uint32_t size_out; // what *size holds after the call
-    uint32_t type_out; // 0xEE: not written
+    uint32_t size_out;            // what *size holds after the call
+    uint32_t type_out;            // 0xEE: not written
     std::vector<uint8_t> written; // the buffer's first bytes after the call
 };
 
@@ -61,24 +63,28 @@ constexpr uint8_t kFill = 0xCC; // what the buffer holds before each call
 
 TEST_F(RegistryQuery, QueryValue) {
     const std::vector<uint8_t> untouched(8, kFill);
+    // clang-format off
     const query_case cases[] = {
         {"a dword into its 4-byte destination", u"AppsToModemTimeOffset", true, 4,
          ERROR_SUCCESS, 4, REG_DWORD, {0xFF, 0xFF, 0xFF, 0xFF, kFill}},
-        {"names ignore ASCII case", u"nitzupdatetime", true, 4, ERROR_SUCCESS, 4, REG_DWORD,
-         {0, 0, 0, 0, kFill}},
-        {"a larger buffer: size is what was written", u"NITZUpdateTime", true, 8, ERROR_SUCCESS,
-         4, REG_DWORD, {0, 0, 0, 0, kFill}},
+        {"names ignore ASCII case", u"nitzupdatetime", true, 4,
+         ERROR_SUCCESS, 4, REG_DWORD, {0, 0, 0, 0, kFill}},
+        {"a larger buffer: size is what was written", u"NITZUpdateTime", true, 8,
+         ERROR_SUCCESS, 4, REG_DWORD, {0, 0, 0, 0, kFill}},
         {"an absent value writes nothing", u"UseGsmNetworkTime", true, 4,
          ERROR_FILE_NOT_FOUND, 4, 0xEE, untouched},
-        {"no buffer: the size needed", u"Wide", false, 0, ERROR_SUCCESS, 5, REG_DWORD, {}},
+        {"no buffer: the size needed", u"Wide", false, 0,
+         ERROR_SUCCESS, 5, REG_DWORD, {}},
         {"a value wider than 4 bytes is not written past its destination", u"Wide", true, 4,
          ERROR_MORE_DATA, 5, REG_DWORD, untouched},
-        {"a string without terminator gets none", u"Unterminated", true, 8, ERROR_SUCCESS, 2,
-         REG_SZ, {0x41, 0, kFill, kFill}},
-        {"an empty value into a zero-size buffer", u"Empty", true, 0, ERROR_SUCCESS, 0,
-         REG_BINARY, untouched},
-        {"an absent default value", nullptr, true, 4, ERROR_FILE_NOT_FOUND, 4, 0xEE, untouched},
+        {"a string without terminator gets none", u"Unterminated", true, 8,
+         ERROR_SUCCESS, 2, REG_SZ, {0x41, 0, kFill, kFill}},
+        {"an empty value into a zero-size buffer", u"Empty", true, 0,
+         ERROR_SUCCESS, 0, REG_BINARY, untouched},
+        {"an absent default value", nullptr, true, 4,
+         ERROR_FILE_NOT_FOUND, 4, 0xEE, untouched},
     };
+    // clang-format on
     core_hkey key = open(u"ControlPanel\\Time");
     for (const query_case& c : cases) {
         SCOPED_TRACE(c.reading);
@@ -100,24 +106,24 @@ TEST_F(RegistryQuery, DllOfTheHandshake) {
               ERROR_SUCCESS);
     char16_t dll[260];
     uint32_t size = sizeof dll;
-    ASSERT_EQ(core_reg_query_value(key, u"Dll", nullptr, nullptr,
-                                   reinterpret_cast<uint8_t*>(dll), &size),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        core_reg_query_value(key, u"Dll", nullptr, nullptr, reinterpret_cast<uint8_t*>(dll), &size),
+        ERROR_SUCCESS);
     EXPECT_EQ(size, 30u);
     EXPECT_EQ(std::u16string(dll), u"smd_driver.dll");
 
     size = sizeof dll;
     std::memset(dll, 0, sizeof dll);
-    ASSERT_EQ(core_reg_query_value(key, u"Long", nullptr, nullptr,
-                                   reinterpret_cast<uint8_t*>(dll), &size),
+    ASSERT_EQ(core_reg_query_value(key, u"Long", nullptr, nullptr, reinterpret_cast<uint8_t*>(dll),
+                                   &size),
               ERROR_SUCCESS)
         << "520 bytes fit a 520-byte buffer exactly";
     EXPECT_EQ(size, 520u);
     EXPECT_EQ(dll[259], u'a') << "nothing is terminated for the caller";
 
     size = sizeof dll - 1;
-    EXPECT_EQ(core_reg_query_value(key, u"Long", nullptr, nullptr,
-                                   reinterpret_cast<uint8_t*>(dll), &size),
+    EXPECT_EQ(core_reg_query_value(key, u"Long", nullptr, nullptr, reinterpret_cast<uint8_t*>(dll),
+                                   &size),
               ERROR_MORE_DATA);
     EXPECT_EQ(size, 520u);
     EXPECT_EQ(core_reg_close_key(key), ERROR_SUCCESS);
@@ -125,13 +131,13 @@ TEST_F(RegistryQuery, DllOfTheHandshake) {
 
 TEST_F(RegistryQuery, OpenNeverCreates) {
     core_hkey key = reinterpret_cast<core_hkey>(uintptr_t{0x1234});
-    EXPECT_EQ(core_reg_open_key(HKEY_CURRENT_USER, u"ControlPanel\\Nothing", 0, KEY_ALL_ACCESS,
-                                &key),
-              ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(
+        core_reg_open_key(HKEY_CURRENT_USER, u"ControlPanel\\Nothing", 0, KEY_ALL_ACCESS, &key),
+        ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(key, reinterpret_cast<core_hkey>(uintptr_t{0x1234})) << "left as it was";
-    EXPECT_EQ(core_reg_open_key(HKEY_CURRENT_USER, u"ControlPanel\\Nothing", 0, KEY_ALL_ACCESS,
-                                &key),
-              ERROR_FILE_NOT_FOUND)
+    EXPECT_EQ(
+        core_reg_open_key(HKEY_CURRENT_USER, u"ControlPanel\\Nothing", 0, KEY_ALL_ACCESS, &key),
+        ERROR_FILE_NOT_FOUND)
         << "the failed open made no key";
     EXPECT_EQ(core_reg_open_key(HKEY_LOCAL_MACHINE, u"ControlPanel\\Time", 0, 0, &key),
               ERROR_FILE_NOT_FOUND)
@@ -144,8 +150,10 @@ TEST_F(RegistryQuery, OpenPaths) {
         const char16_t* path;
         uint32_t result;
     } cases[] = {
-        {u"CONTROLPANEL\\time", ERROR_SUCCESS},  {u"ControlPanel", ERROR_SUCCESS},
-        {u"", ERROR_SUCCESS},                    {nullptr, ERROR_SUCCESS},
+        {u"CONTROLPANEL\\time", ERROR_SUCCESS},
+        {u"ControlPanel", ERROR_SUCCESS},
+        {u"", ERROR_SUCCESS},
+        {nullptr, ERROR_SUCCESS},
         {u"ControlPanel\\", ERROR_INVALID_PARAMETER},
         {u"\\ControlPanel", ERROR_INVALID_PARAMETER},
         {u"Control\xD800Panel", ERROR_INVALID_PARAMETER}, // a lone surrogate
@@ -222,14 +230,13 @@ TEST(RegistryQueryNoHive, EverythingIsAbsentAndNothingIsMade) {
     const std::string dir = test::temp_dir("zel-reg-none");
     host_reattach(dir.c_str());
     core_hkey key = nullptr;
-    EXPECT_EQ(core_reg_open_key(HKEY_CURRENT_USER, u"ControlPanel\\Time", 0, KEY_ALL_ACCESS,
-                                &key),
+    EXPECT_EQ(core_reg_open_key(HKEY_CURRENT_USER, u"ControlPanel\\Time", 0, KEY_ALL_ACCESS, &key),
               ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(core_reg_flush_key(HKEY_CURRENT_USER), ERROR_SUCCESS);
     uint32_t size = 4;
     EXPECT_EQ(core_reg_query_value(HKEY_CURRENT_USER, u"x", nullptr, nullptr, nullptr, &size),
               ERROR_FILE_NOT_FOUND);
-    struct stat st{};
+    struct stat st {};
     EXPECT_NE(stat((dir + "/hive.db").c_str(), &st), 0) << "no hive is made by a reader";
 
     // A hive that appears later (the first boot) is found.

@@ -27,7 +27,9 @@ board_options handset::manual() {
 
 handset::handset(board_options options) : dir_(temp_dir("zel-handset")) {
     options.dir = dir_;
-    boot_request r{options, ZEL_BIN_DIR, true};
+    boot_request r;
+    r.board = options;
+    r.bin_dir = ZEL_BIN_DIR;
     std::string error;
     if (!handset_boot(r, error))
         ADD_FAILURE() << "boot failed: " << error;

@@ -11,7 +11,7 @@ namespace {
 using test::run_zeltime;
 
 class CmdReg : public testing::Test {
-protected:
+  protected:
     test::run_result reg(std::vector<std::string> args) {
         args.insert(args.begin(), "reg");
         return run_zeltime(d.dir, args);
@@ -51,7 +51,8 @@ TEST_F(CmdReg, SetThenGet) {
         EXPECT_EQ(got.out, c.printed);
     }
     const auto json = reg({"get", "--json", "HKCU\\ControlPanel\\Time", "NITZUpdateTime"});
-    EXPECT_EQ(json.out, "{\"name\":\"NITZUpdateTime\",\"type\":\"dword\",\"size\":4,\"value\":1}\n");
+    EXPECT_EQ(json.out,
+              "{\"name\":\"NITZUpdateTime\",\"type\":\"dword\",\"size\":4,\"value\":1}\n");
 }
 
 TEST_F(CmdReg, RefusedCommandsChangeNothing) {

@@ -66,10 +66,12 @@ void boot(const context& ctx, const boot_args& a) {
         execv(argv[0], argv.data());
         fail("cannot run " + args[0]);
     }
-    std::string error;
-    if (!zel::handset_boot(r, error))
+    std::string error, note;
+    if (!zel::handset_boot(r, error, &note))
         fail(error);
     std::printf("handset up in %s (%s clock)\n", r.board.dir.c_str(), a.manual ? "manual" : "live");
+    if (!note.empty())
+        std::printf("%s\n", note.c_str());
 }
 
 void follow_log(const std::string& path, bool follow) {

@@ -1,0 +1,162 @@
+#include "device_manager.h"
+
+#include "builtin_drivers.h"
+#include "handset_dir.h"
+#include "handset_log.h"
+
+#include <cctype>
+#include <csignal>
+#include <cstdint>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#include <vector>
+
+namespace zel {
+
+namespace {
+
+using init_fn = uint32_t (*)(const char16_t*, const void*);
+using open_fn = uint32_t (*)(uint32_t, uint32_t, uint32_t);
+using close_fn = int (*)(uint32_t);
+using deinit_fn = int (*)(uint32_t);
+
+struct loaded_driver {
+    builtin_driver entry;
+    void* module = nullptr;
+    uint32_t device = 0;
+    uint32_t open = 0;
+};
+
+std::u16string wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+template <typename F> F entry_point(void* module, const std::string& prefix, const char* name) {
+    return reinterpret_cast<F>(dlsym(module, (prefix + "_" + name).c_str()));
+}
+
+bool load(const std::string& dir, loaded_driver& d) {
+    const std::string who = d.entry.key + " (" + d.entry.dll + ")";
+    if (!plain_file_name(d.entry.dll)) {
+        handset_log(dir, "devmgr", "refused " + who + ": not a plain file name");
+        return false;
+    }
+    const std::string path = handset_path(dir, kLibDir) + "/" + d.entry.dll;
+    if (access(path.c_str(), R_OK) != 0) {
+        handset_log(dir, "devmgr", "skipped " + who + ": not in the library directory");
+        return false;
+    }
+    d.module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!d.module) {
+        handset_log(dir, "devmgr", "cannot load " + who + ": " + dlerror());
+        return false;
+    }
+    auto init = entry_point<init_fn>(d.module, d.entry.prefix, "Init");
+    auto open = entry_point<open_fn>(d.module, d.entry.prefix, "Open");
+    if (!init) {
+        handset_log(dir, "devmgr", who + " has no " + d.entry.prefix + "_Init");
+        return true;
+    }
+    handset_log(dir, "devmgr", "loaded " + who + "; calling " + d.entry.prefix + "_Init");
+    const std::u16string context = wide(d.entry.key);
+    d.device = init(context.c_str(), nullptr);
+    if (d.device == 0) {
+        handset_log(dir, "devmgr", d.entry.prefix + "_Init failed");
+        return true;
+    }
+    d.open = open ? open(d.device, 0, 0) : 0;
+    handset_log(dir, "devmgr", d.entry.prefix + " up: device " + std::to_string(d.device) +
+                                   ", open " + std::to_string(d.open));
+    return true;
+}
+
+void unload(const std::string& dir, loaded_driver& d) {
+    if (auto close = entry_point<close_fn>(d.module, d.entry.prefix, "Close"); close && d.open)
+        close(d.open);
+    if (auto deinit = entry_point<deinit_fn>(d.module, d.entry.prefix, "Deinit"); deinit && d.device)
+        deinit(d.device);
+    // The driver's tasks run for the life of the process; unloading the
+    // module under them would pull their code away, so it stays mapped
+    // until the process ends, which it does right after.
+    handset_log(dir, "devmgr", "closed " + d.entry.key);
+}
+
+void say(int fd, const std::string& line) {
+    if (fd < 0)
+        return;
+    const std::string text = line + "\n";
+    ssize_t n = write(fd, text.data(), text.size());
+    (void)n;
+}
+
+// Held for the process's life, so that `status` can tell whether a device
+// manager runs, even after it was killed.
+bool hold_process_files(const std::string& dir, std::string& error) {
+    int fd = open(handset_path(dir, kDevmgrLockFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        error = "a device manager already runs in " + dir;
+        return false;
+    }
+    const std::string pid = std::to_string(getpid()) + "\n";
+    int p = open(handset_path(dir, kDevmgrPidFile).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+                 0600);
+    if (p >= 0) {
+        ssize_t n = write(p, pid.data(), pid.size());
+        (void)n;
+        close(p);
+    }
+    return true;
+}
+
+} // namespace
+
+bool plain_file_name(const std::string& name) {
+    if (name.empty() || name == "." || name == ".." || name.size() > 255)
+        return false;
+    for (char c : name)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-'))
+            return false;
+    return true;
+}
+
+int device_manager_run(const std::string& dir, int ready_fd) {
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTERM);
+    sigaddset(&stop, SIGINT);
+    sigaddset(&stop, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+    // Every module this process loads attaches to this handset.
+    setenv(kHandsetEnv, dir.c_str(), 1);
+
+    std::string error;
+    if (!hold_process_files(dir, error)) {
+        say(ready_fd, error);
+        return 1;
+    }
+    std::vector<builtin_driver> entries;
+    if (!builtin_drivers(dir, entries, error)) {
+        say(ready_fd, error);
+        return 1;
+    }
+    handset_log(dir, "devmgr", "started; " + std::to_string(entries.size()) + " built-in drivers");
+    std::vector<loaded_driver> drivers;
+    for (const builtin_driver& e : entries) {
+        loaded_driver d{e};
+        if (load(dir, d))
+            drivers.push_back(d);
+    }
+    say(ready_fd, "ok");
+    if (ready_fd >= 0)
+        close(ready_fd);
+    int sig = 0;
+    sigwait(&stop, &sig);
+    for (auto it = drivers.rbegin(); it != drivers.rend(); ++it)
+        unload(dir, *it);
+    handset_log(dir, "devmgr", "stopped");
+    unlink(handset_path(dir, kDevmgrPidFile).c_str());
+    _exit(0); // the drivers' tasks never end; do not run their modules' teardown under them
+}
+
+} // namespace zel
