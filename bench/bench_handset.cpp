@@ -9,14 +9,10 @@
 
 namespace zel::bench {
 
-namespace {
-
 std::string make_temp_dir() {
     std::string templ = std::filesystem::temp_directory_path().string() + "/zel-bench.XXXXXX";
     return mkdtemp(templ.data()) ? templ : std::string();
 }
-
-} // namespace
 
 booted_board::booted_board(board_options options) : dir_(make_temp_dir()) {
     if (dir_.empty()) {
@@ -44,18 +40,29 @@ booted_board::~booted_board() {
     std::filesystem::remove_all(dir_, ec);
 }
 
-bool attach_live_handset(benchmark::State& state) {
-    // Booted once for the whole run (a boot costs milliseconds, and Google
-    // Benchmark calls each function several times) and halted at exit; the
-    // library keeps its mapping of the halted segment, which nothing reads.
-    struct live {
-        booted_board board{board_options{}};
-        bool attached = board.up() && host_reattach(board.dir().c_str());
-    };
-    static const std::unique_ptr<live> handset = std::make_unique<live>();
-    if (!handset->attached)
-        state.SkipWithError(("no live handset: " + handset->board.error()).c_str());
-    return handset->attached;
+namespace {
+
+// Booted once for the whole run (a boot costs milliseconds, and Google
+// Benchmark calls each function several times) and halted at exit; the
+// library keeps its mapping of the halted segment, which nothing reads.
+struct live_handset {
+    booted_board board{board_options{}};
+    bool attached = board.up() && host_reattach(board.dir().c_str());
+};
+
+const live_handset& live() {
+    static const std::unique_ptr<live_handset> handset = std::make_unique<live_handset>();
+    return *handset;
 }
+
+} // namespace
+
+bool attach_live_handset(benchmark::State& state) {
+    if (!live().attached)
+        state.SkipWithError(("no live handset: " + live().board.error()).c_str());
+    return live().attached;
+}
+
+const std::string& live_handset_dir() { return live().board.dir(); }
 
 } // namespace zel::bench

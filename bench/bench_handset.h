@@ -13,6 +13,10 @@
 
 namespace zel::bench {
 
+// A new empty directory under the system's temporary directory; empty when
+// it cannot be made.
+std::string make_temp_dir();
+
 // One board of its own, booted by the constructor; this process's library
 // stays attached wherever it was.
 class booted_board {
@@ -37,6 +41,8 @@ private:
 // update period), booted at the first call and halted at exit. False, with
 // the benchmark skipped, when it cannot boot.
 bool attach_live_handset(benchmark::State& state);
+// The live handset's directory, after attach_live_handset.
+const std::string& live_handset_dir();
 
 } // namespace zel::bench
 

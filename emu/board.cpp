@@ -3,7 +3,9 @@
 #include "board_requests.h"
 #include "handset_dir.h"
 #include "handset_log.h"
+#include "lib_install.h"
 #include "local_channel.h"
+#include "modem.h"
 #include "sleep_clock_device.h"
 
 #include <cerrno>
@@ -145,7 +147,21 @@ int board_run(const board_options& o, int ready_fd) {
     seg.header.boot_utc_ns = host_utc_ns();
     auto clock = std::make_unique<sleep_clock_device>(seg.clock, o.mode, o.initial_count,
                                                       o.clock_enabled, o.update_period_us);
-    board_parts parts{o.dir, clock.get()};
+    std::vector<std::string> problems;
+    const std::vector<std::string> installed = install_libraries(
+        o.dir, o.library_source.empty() ? default_library_source() : o.library_source, problems);
+    for (const std::string& p : problems)
+        handset_log(o.dir, "board", p);
+    std::string names;
+    for (const std::string& n : installed)
+        names += " " + n;
+    handset_log(o.dir, "board", "library directory:" + (names.empty() ? " empty" : names));
+    auto modem = std::make_unique<modem_device>(seg, o.dir, o.modem);
+    if (!modem->start(error)) {
+        say(ready_fd, error);
+        return 1;
+    }
+    board_parts parts{o.dir, clock.get(), modem.get()};
     int listener = channel_listen(o.dir, kBoardSocket, error);
     if (listener < 0) {
         say(ready_fd, error);
@@ -176,6 +192,7 @@ int board_run(const board_options& o, int ready_fd) {
     shutdown(listener, SHUT_RDWR);
     close(listener);
     server.join();
+    modem.reset();
     clock.reset();
     remove_files(o.dir);
     handset_log(o.dir, "board", "halted");

@@ -5,6 +5,7 @@
 #define ZEL_EMU_BOARD_H
 
 #include "handset_segment.h"
+#include "modem_options.h"
 
 #include <cstdint>
 #include <string>
@@ -17,6 +18,8 @@ struct board_options {
     uint32_t initial_count = 0;
     bool clock_enabled = true;
     uint32_t update_period_us = 0; // 0: the default
+    modem_options modem;
+    std::string library_source; // modules for DIR/lib; empty: BIN/../lib
 };
 
 // Runs the board until SIGTERM or SIGINT. Writes "ok\n" to ready_fd once the

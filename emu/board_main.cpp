@@ -1,6 +1,8 @@
 // zel-board: the board process of one handset, started by `zeltime boot`.
 //   zel-board --handset DIR [--manual-clock] [--count N] [--clock-disabled]
 //             [--clock-update-us US] [--ready-fd FD]
+//             [--modem-delay-ms MS] [--modem-silent] [--modem-state-clear]
+//             [--library-source DIR]
 #include "board.h"
 #include "number_text.h"
 
@@ -26,6 +28,14 @@ int main(int argc, char** argv) {
             o.initial_count = n;
         else if (a == "--clock-update-us" && has_value && zel::parse_u32(argv[++i], n, error))
             o.update_period_us = n;
+        else if (a == "--modem-delay-ms" && has_value && zel::parse_u32(argv[++i], n, error))
+            o.modem.sync_delay_ms = n;
+        else if (a == "--modem-silent")
+            o.modem.silent = true;
+        else if (a == "--modem-state-clear")
+            o.modem.state_clear = true;
+        else if (a == "--library-source" && has_value)
+            o.library_source = argv[++i];
         else if (a == "--ready-fd" && has_value && zel::parse_u32(argv[++i], n, error))
             ready_fd = static_cast<int>(n);
         else {

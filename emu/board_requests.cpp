@@ -1,6 +1,7 @@
 #include "board_requests.h"
 
 #include "handset_log.h"
+#include "modem.h"
 #include "number_text.h"
 #include "sleep_clock_device.h"
 
@@ -55,6 +56,8 @@ std::string board_answer(board_parts& board, const std::string& request) {
         return "ok";
     if (w[0] == "clock")
         return clock_request(board, w, request);
+    if (w[0] == "modem" && board.modem)
+        return board.modem->answer(w);
     return refuse(board, request, "unknown request");
 }
 

@@ -8,10 +8,12 @@
 namespace zel {
 
 class sleep_clock_device;
+class modem_device;
 
 struct board_parts {
     std::string dir;
     sleep_clock_device* clock;
+    modem_device* modem = nullptr;
 };
 
 std::string board_answer(board_parts& board, const std::string& request);

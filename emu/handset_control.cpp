@@ -58,6 +58,10 @@ std::vector<std::string> board_args(const boot_request& r, int ready_fd) {
     a.insert(a.end(), {"--count", std::to_string(r.board.initial_count)});
     if (r.board.update_period_us)
         a.insert(a.end(), {"--clock-update-us", std::to_string(r.board.update_period_us)});
+    const std::vector<std::string> modem = modem_board_args(r.board.modem);
+    a.insert(a.end(), modem.begin(), modem.end());
+    if (!r.board.library_source.empty())
+        a.insert(a.end(), {"--library-source", r.board.library_source});
     (void)ready_fd;
     return a;
 }

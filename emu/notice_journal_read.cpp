@@ -19,12 +19,8 @@ journal_view journal_read(const notice_journal& journal, uint64_t from) {
         from = oldest;
     }
     for (uint64_t i = from; i < v.next; ++i) {
-        const notice_slot& slot = journal.slots[i % kJournalSlots];
-        const uint64_t before = slot.seq.load(std::memory_order_acquire);
         notice_entry copy;
-        std::memcpy(&copy, &slot.entry, sizeof copy);
-        std::atomic_thread_fence(std::memory_order_acquire);
-        if (before != i + 1 || slot.seq.load(std::memory_order_relaxed) != before)
+        if (!notice_slot_read(journal.slots[i % kJournalSlots], i, copy))
             continue; // being written, or already overwritten
         v.entries.push_back(copy);
     }

@@ -3,7 +3,8 @@
 // conversions.
 //
 //   module_entry.cpp   process attach and detach, tick constants
-//   tick_read.cpp      stable counter reads, with and without the lock
+//   tick_read.h        the stable counter read, inline
+//   tick_read.cpp      timetick_get_safe and timetick_get
 //   tick_ms.cpp        the handset-wide millisecond count
 //   tick_convert.cpp   ticks to milliseconds and other units, elapsed ticks
 //   scaled_div.cpp     a * 2^e / b with 32-bit divisions only
@@ -39,8 +40,9 @@ extern uint16_t chip_factor_shift; // 18
 int time_module_entry(void* module, uint32_t reason, void* reserved);
 void tick_clock_init(void);
 
-// The counter as two consecutive reads agree on it; takes no lock.
-timetick timetick_read_stable(void);
+// timetick_read_stable(): the counter as two consecutive reads agree on it;
+// takes no lock.
+#include "tick/tick_read.h"
 
 uint32_t timetick_to_ms(timetick ticks);
 uint32_t timetick_to_unit(timetick ticks, tick_unit unit);

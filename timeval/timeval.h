@@ -1,12 +1,12 @@
 // Time values: 64-bit arithmetic on two 32-bit words, time stamps and the
 // calendar.
 //
-//   u64_words.cpp        u64_set, u64_low, u64_copy
-//   u64_add.cpp          u64_add32, u64_sub32, u64_add, u64_sub
-//   u64_mul_div.cpp      u64_mul32, u64_div16
-//   u64_shift.cpp        u64_shift
-//   stamp_add_ticks.cpp  time_stamp_add_ticks
-//   stamp_convert.cpp    time_stamp_to_ms, time_stamp_to_secs, time_stamp_from_secs
+//   u64_words.h          u64_set, u64_low, u64_copy
+//   u64_add.h            u64_add32, u64_sub32, u64_add, u64_sub
+//   u64_mul_div.h        u64_mul32, u64_div16
+//   u64_shift.h          u64_shift
+//   stamp_add_ticks.h    time_stamp_add_ticks
+//   stamp_convert.h      time_stamp_to_ms, time_stamp_to_secs, time_stamp_from_secs
 //   calendar_tables.cpp  the cycle and month tables
 //   jul_from_secs.cpp    time_jul_from_secs (exported)
 //   jul_to_secs.cpp      time_jul_to_secs (exported)
@@ -15,6 +15,12 @@
 // of its sources before it writes, so a destination may be a source. There
 // is no 64-bit division: u64_div16 divides in three 32-bit steps by
 // divisors from 1 to 65,535 only.
+//
+// The u64 family and the stamp operations are static inline, one family per
+// header, because every time query runs them: as calls between files they
+// cost more than the query's locked stretch, and their constant divisors
+// and shift counts become multiplies and straight shifts only where they
+// are seen. The calendar stays out of line.
 //
 // Stamp: bits 63..16 count periods of 1.25 ms (800 a second), bits 15..0 fine
 // units, 49,152 to a period and 1,200 to a sleep-clock tick; epoch
@@ -29,40 +35,45 @@
 
 #include <stdint.h>
 
-void u64_set(u64* dst, uint32_t high, uint32_t low);
-uint32_t u64_low(const u64* src);
-// dst may be at any address: off a 4-byte boundary it is written with the
-// platform's memory copy.
-void u64_copy(void* dst, const u64* src);
-void u64_add32(u64* v, uint32_t addend);
-void u64_sub32(u64* v, uint32_t subtrahend);
-void u64_add(u64* dst, const u64* a, const u64* b);
-void u64_sub(u64* dst, const u64* a, const u64* b);
-// The low 64 bits of src * multiplier.
-void u64_mul32(u64* dst, const u64* src, uint32_t multiplier);
-// dst = src / divisor, rounded down; returns the remainder. The divisor must
-// be 1 to 65,535: a larger one overflows the 32-bit steps.
-uint16_t u64_div16(u64* dst, const u64* src, uint32_t divisor);
-// n > 0 shifts left, n < 0 shifts right logically (zeros enter at the top);
-// |n| >= 64 clears the value.
-void u64_shift(u64* v, int32_t n);
+// The u64 family:
+//   u64_set(dst, high, low)     dst = high * 2^32 + low
+//   u64_low(src)                the low 32 bits
+//   u64_copy(dst, src)          dst may be at any address: off a 4-byte
+//                               boundary it is written with the platform's
+//                               memory copy
+//   u64_add32(v, x), u64_sub32(v, x)   v = v + x, v = v - x
+//   u64_add(dst, a, b), u64_sub(dst, a, b)
+//   u64_mul32(dst, src, m)      the low 64 bits of src * m
+//   u64_div16(dst, src, d)      dst = src / d, rounded down; returns the
+//                               remainder. d must be 1 to 65,535: a larger
+//                               one overflows the 32-bit steps.
+//   u64_shift(v, n)             n > 0 shifts left, n < 0 shifts right
+//                               logically (zeros enter at the top); |n| >= 64
+//                               clears the value
+#include "timeval/u64_add.h"
+#include "timeval/u64_mul_div.h"
+#include "timeval/u64_shift.h"
+#include "timeval/u64_words.h"
 
 // One second in the stamp's raw value: 800 periods shifted left by 16.
 #define STAMP_ONE_SECOND 0x3200000u
 #define STAMP_FINE_PER_PERIOD 49152u // 0xC000
 #define STAMP_FINE_PER_TICK 1200u
 
-// Adds elapsed ticks (a difference modulo 2^32) in place and normalises the
-// stamp, whatever sub-period count it held. Reads chip_factor and
-// chip_factor_shift, set at process attach.
-void time_stamp_add_ticks(time_stamp* stamp, timetick ticks);
-// Replaces the stamp by its milliseconds since the epoch, nearest with
-// halves up after the sub-period count is rounded down to quarter ms.
-void time_stamp_to_ms(time_stamp* stamp);
-// Whole seconds since the epoch, rounded down, low 32 bits.
-uint32_t time_stamp_to_secs(const time_stamp* stamp);
-// The stamp of a seconds count; sub-period count 0, below 2^58.
-time_stamp time_stamp_from_secs(uint32_t secs);
+// The stamp operations:
+//   time_stamp_add_ticks(stamp, ticks)  adds elapsed ticks (a difference
+//       modulo 2^32) in place and normalises the stamp, whatever sub-period
+//       count it held; reads chip_factor and chip_factor_shift, set at
+//       process attach
+//   time_stamp_to_ms(stamp)  replaces the stamp by its milliseconds since
+//       the epoch, nearest with halves up after the sub-period count is
+//       rounded down to quarter ms
+//   time_stamp_to_secs(stamp)  whole seconds since the epoch, rounded down,
+//       low 32 bits
+//   time_stamp_from_secs(secs)  the stamp of a seconds count; sub-period
+//       count 0, below 2^58
+#include "timeval/stamp_add_ticks.h"
+#include "timeval/stamp_convert.h"
 
 // The calendar: a 4-year cycle of 1,461 days beginning with a leap year;
 // cycle 0 begins on 1980-01-01, a Tuesday, five days before the epoch.

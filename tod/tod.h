@@ -5,6 +5,7 @@
 //   time_get.cpp         time_get, time_get_ms, time_get_secs, time_get_uptime_ms
 //   set_apps_bases.cpp   time_tod_set_apps_bases and the bases notice
 //   uptime.cpp           uptime_rebase, uptime_base_init
+//   rebase.cpp           the periodic re-base task (tod/rebase.h)
 //
 // Lock discipline: the base pair and the uptime base are read and written
 // only under the interrupt lock, as one unit each; the stamp arithmetic runs

@@ -32,15 +32,13 @@ int kernel_time_notice(const void* record, uint32_t size) {
     timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
     const uint64_t index = journal->next.fetch_add(1, std::memory_order_acq_rel);
-    notice_slot& slot = journal->slots[index % kJournalSlots];
-    slot.seq.store(0, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
-    slot.entry.index = index;
-    slot.entry.arrived_utc_ns = static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-    slot.entry.arrived_count = segment()->clock.count.load(std::memory_order_relaxed);
-    slot.entry.size = size;
-    std::memcpy(slot.entry.words, words, sizeof words);
-    slot.seq.store(index + 1, std::memory_order_release);
+    notice_entry entry{};
+    entry.index = index;
+    entry.arrived_utc_ns = static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    entry.arrived_count = segment()->clock.count.load(std::memory_order_relaxed);
+    entry.size = size;
+    std::memcpy(entry.words, words, sizeof words);
+    notice_slot_publish(journal->slots[index % kJournalSlots], entry);
     return 1;
 }
 

@@ -7,7 +7,9 @@
 #define ZEL_EMU_KERNEL_NOTICE_JOURNAL_H
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace zel {
 
@@ -22,12 +24,45 @@ struct notice_entry {
 };
 
 // A slot is published by its `seq`: 0 while it is written, index + 1 once
-// whole. A reader copies the entry and keeps it only when seq was the same
-// before and after the copy.
+// whole. The entry is kept as atomic words, each stored and loaded on its
+// own (relaxed), so that a reader copying a slot while a sender rewrites it
+// reads no torn word, only possibly a mix of two entries, which the seq
+// check then throws away. Two senders meet in one slot only if the ring
+// goes round (kJournalSlots arrivals) while one of them writes.
+inline constexpr size_t kNoticeEntryWords = sizeof(notice_entry) / sizeof(uint64_t);
+static_assert(sizeof(notice_entry) == kNoticeEntryWords * sizeof(uint64_t));
+
 struct notice_slot {
     std::atomic<uint64_t> seq;
-    notice_entry entry;
+    std::atomic<uint64_t> words[kNoticeEntryWords]; // the notice_entry's bytes
 };
+
+// The sender's side: marks the slot as being written, stores the entry and
+// publishes it under its index.
+inline void notice_slot_publish(notice_slot& slot, const notice_entry& entry) {
+    uint64_t words[kNoticeEntryWords];
+    std::memcpy(words, &entry, sizeof words);
+    slot.seq.store(0, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    for (size_t i = 0; i < kNoticeEntryWords; ++i)
+        slot.words[i].store(words[i], std::memory_order_relaxed);
+    slot.seq.store(entry.index + 1, std::memory_order_release);
+}
+
+// The reader's side: a copy of the entry with arrival number `index`; false
+// when the slot holds another entry, is being written, or was rewritten
+// during the copy.
+inline bool notice_slot_read(const notice_slot& slot, uint64_t index, notice_entry& out) {
+    uint64_t words[kNoticeEntryWords];
+    const uint64_t before = slot.seq.load(std::memory_order_acquire);
+    for (size_t i = 0; i < kNoticeEntryWords; ++i)
+        words[i] = slot.words[i].load(std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (before != index + 1 || slot.seq.load(std::memory_order_relaxed) != before)
+        return false;
+    std::memcpy(&out, words, sizeof out);
+    return out.index == index; // anything else is a slot that was scribbled on
+}
 
 struct notice_journal {
     std::atomic<uint64_t> next; // arrivals so far

@@ -127,7 +127,8 @@ TEST_F(TimeOfDay, NewBasesSendOneNoticeWithTheCallersPair) {
 
 TEST_F(TimeOfDay, TheKernelRefusesWhatIsNotANotice) {
     const uint32_t bad_kind[4] = {1, 0, 0, 0};
-    const uint32_t settings[3] = {4, 1, 0xFFFFFFFFu};
+    // Four words, so that sending it with the bases size stays inside it.
+    const uint32_t settings[4] = {4, 1, 0xFFFFFFFFu, 0};
     const uint32_t bases[4] = {0, 1, 2, 3};
     EXPECT_EQ(core_kernel_io_control(IOCTL_TIME_NOTICE, bad_kind, 16, nullptr, 0, nullptr), 0);
     EXPECT_EQ(core_kernel_io_control(IOCTL_TIME_NOTICE, bases, 12, nullptr, 0, nullptr), 0)

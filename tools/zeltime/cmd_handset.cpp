@@ -30,6 +30,8 @@ std::string bin_dir() {
 struct boot_args {
     bool manual = false, disabled = false, board_only = false, foreground = false;
     std::string count = "0", update_us = "0";
+    std::string modem_delay_ms = "0";
+    bool modem_silent = false, modem_state_clear = false;
 };
 
 uint32_t number_arg(const std::string& text, const char* what) {
@@ -49,6 +51,9 @@ void boot(const context& ctx, const boot_args& a) {
     r.board.update_period_us = number_arg(a.update_us, "--clock-update-us");
     r.bin_dir = bin_dir();
     r.board_only = a.board_only;
+    r.board.modem.sync_delay_ms = number_arg(a.modem_delay_ms, "--modem-delay-ms");
+    r.board.modem.silent = a.modem_silent;
+    r.board.modem.state_clear = a.modem_state_clear;
     if (a.foreground) {
         if (zel::handset_running(r.board.dir))
             fail("a handset already runs in " + r.board.dir);
@@ -59,6 +64,8 @@ void boot(const context& ctx, const boot_args& a) {
             args.push_back("--manual-clock");
         if (a.disabled)
             args.push_back("--clock-disabled");
+        for (const std::string& m : zel::modem_board_args(r.board.modem))
+            args.push_back(m);
         std::vector<char*> argv;
         for (std::string& s : args)
             argv.push_back(s.data());
@@ -106,6 +113,11 @@ void add_handset_commands(CLI::App& app, context& ctx) {
     b->add_flag("--clock-disabled", a->disabled, "boot with TICK_ENABLE clear: the count holds");
     b->add_flag("--board-only", a->board_only, "the board alone, without the device manager");
     b->add_flag("--foreground", a->foreground, "run the board in this terminal until interrupted");
+    b->add_option("--modem-delay-ms", a->modem_delay_ms,
+                  "sleep-clock ms from the handshake's 0x400 to the modem's sync word (default 0)");
+    b->add_flag("--modem-silent", a->modem_silent, "the modem never writes its sync word");
+    b->add_flag("--modem-state-clear", a->modem_state_clear,
+                "leave the modem's 0x100 of state entry 0 clear: no bases are asked for");
     b->add_option("--clock-update-us", a->update_us,
                   "live clock update period in microseconds (default 200)");
     b->callback([&ctx, a] { boot(ctx, *a); });

@@ -1,0 +1,100 @@
+// Booting a handset, timed from the call to the moment it is of use: each
+// repetition boots a fresh handset in a directory of its own (live clock,
+// default modem) and halts it afterwards, outside the time. Ten
+// repetitions, one boot each; bench/compare reports their median.
+//
+// - BM_boot_board: the board alone, until it answers (the sleep clock runs
+//   and the segment is up).
+// - BM_boot_to_first_bases: the whole handset (board, hive, device manager
+//   with the driver's start-up and handshake) until the first bases notice
+//   reaches the kernel's journal, which the library sends when the modem's
+//   first base pair is installed.
+#include "bench_handset.h"
+#include "handset_control.h"
+#include "notice_journal_read.h"
+#include "segment_map.h"
+#include "thread_team.h"
+#include "tod/tod.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr uint64_t kBasesWaitNs = 5'000'000'000; // give up on the first bases after 5 s
+
+bool is_bases_notice(const zel::notice_entry& e) {
+    return e.size == sizeof(time_notice_bases_record) && e.words[0] == TIME_NOTICE_BASES;
+}
+
+// Polls the handset's notice journal for a bases notice, every 100 µs (the
+// resolution of the figure) until `deadline`.
+bool wait_first_bases(const std::string& dir, uint64_t deadline, std::string& error) {
+    zel::segment_mapping m = zel::segment_map(dir, &error);
+    if (!m.segment)
+        return false;
+    const auto& journal = *reinterpret_cast<const zel::notice_journal*>(m.segment->journal);
+    bool seen = false;
+    for (uint64_t from = 0; !seen && zel::bench::mono_ns() < deadline;) {
+        const zel::journal_view v = zel::journal_read(journal, from);
+        for (const zel::notice_entry& e : v.entries)
+            seen = seen || is_bases_notice(e);
+        from = v.next;
+        if (!seen)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    zel::segment_unmap(m);
+    if (!seen)
+        error = "no bases notice within 5 s of the boot";
+    return seen;
+}
+
+// One boot, timed; false with the reason when the handset did not get
+// there. The handset is halted and its directory removed either way.
+bool timed_boot(bool whole, double& seconds, std::string& error) {
+    const std::string dir = zel::bench::make_temp_dir();
+    if (dir.empty()) {
+        error = "cannot make a temporary directory";
+        return false;
+    }
+    zel::boot_request request;
+    request.board.dir = dir;
+    request.bin_dir = ZEL_BIN_DIR;
+    request.board_only = !whole;
+    const uint64_t start = zel::bench::mono_ns();
+    bool ok = zel::handset_boot(request, error);
+    if (ok && whole)
+        ok = wait_first_bases(dir, start + kBasesWaitNs, error);
+    seconds = static_cast<double>(zel::bench::mono_ns() - start) * 1e-9;
+    std::string ignored;
+    zel::handset_halt(dir, ignored);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    return ok;
+}
+
+void boot(benchmark::State& state, bool whole) {
+    for (auto _ : state) {
+        double seconds = 0;
+        std::string error;
+        if (!timed_boot(whole, seconds, error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+
+void BM_boot_board(benchmark::State& state) { boot(state, false); }
+BENCHMARK(BM_boot_board)->Iterations(1)->Repetitions(10)->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_boot_to_first_bases(benchmark::State& state) { boot(state, true); }
+BENCHMARK(BM_boot_to_first_bases)->Iterations(1)->Repetitions(10)->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,32 @@
+// What the kernel's handlers work on when a process calls into the kernel:
+// the handset's segment, its directory (the log and the hive) and a way to
+// the registry hive. The library's platform binding passes its own
+// attachment (platform/host/kernel_attached.h); zeltime passes the segment
+// it mapped and a hive it opened, acting as one more process of the handset.
+#ifndef ZEL_EMU_KERNEL_KERNEL_CONTEXT_H
+#define ZEL_EMU_KERNEL_KERNEL_CONTEXT_H
+
+#include "handset_segment.h"
+#include "registry_hive.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace zel {
+
+// Runs body(hive) on the handset's hive and returns its result; without a
+// hive returns ERROR_FILE_NOT_FOUND (none yet) or the hive's error code and
+// does not run body.
+using hive_runner = std::function<uint32_t(const std::function<uint32_t(hive&)>&)>;
+
+struct kernel_context {
+    handset_segment& seg;
+    std::string dir;
+    hive_runner with_hive;
+    bool booted; // seg is a booted handset's (not a process's private one)
+};
+
+} // namespace zel
+
+#endif

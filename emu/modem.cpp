@@ -1,0 +1,211 @@
+#include "modem.h"
+
+#include "handset_dir.h"
+#include "handset_log.h"
+#include "local_channel.h"
+#include "modem_clock.h"
+#include "modem_protocol.h"
+#include "number_text.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace zel {
+
+namespace {
+
+std::string hex32(uint32_t v) {
+    char buf[16];
+    snprintf(buf, sizeof buf, "0x%08x", v);
+    return buf;
+}
+
+std::string pair_text(uint32_t tick, uint64_t stamp) {
+    char buf[64];
+    snprintf(buf, sizeof buf, "%u 0x%016" PRIx64, tick, stamp);
+    return buf;
+}
+
+std::string refuse(const std::string& dir, const std::string& why) {
+    handset_log(dir, "modem", "refused a request: " + why);
+    return "error: " + why;
+}
+
+} // namespace
+
+modem_device::modem_device(handset_segment& seg, std::string dir, modem_options options)
+    : seg_(seg), shared_(modem_of(seg)), dir_(std::move(dir)), options_(options),
+      boot_fine_(fine_from_unix_ns(seg.header.boot_utc_ns)) {}
+
+modem_device::~modem_device() {
+    stop_.store(true);
+    if (wake_fd_ >= 0) {
+        const uint64_t one = 1;
+        ssize_t n = write(wake_fd_, &one, sizeof one);
+        (void)n;
+    }
+    if (server_.joinable())
+        server_.join();
+    if (sync_.joinable())
+        sync_.join();
+    for (const connection& c : connections_)
+        close(c.fd);
+    if (listener_ >= 0) {
+        close(listener_);
+        unlink(handset_path(dir_, kModemSocket).c_str());
+    }
+    if (wake_fd_ >= 0)
+        close(wake_fd_);
+}
+
+bool modem_device::start(std::string& error) {
+    listener_ = channel_listen(dir_, kModemSocket, error);
+    wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (listener_ < 0 || wake_fd_ < 0) {
+        if (error.empty())
+            error = "cannot make the modem's wake-up";
+        return false;
+    }
+    smem_item(shared_, kSmemSyncItem, kSmemSyncItemSize);
+    if (!options_.state_clear)
+        smsm_state_change(shared_, 0, kSmsmModemUp, 0);
+    server_ = std::thread([this] { serve(); });
+    sync_ = std::thread([this] { sync_run(); });
+    const pair p = [&] {
+        std::lock_guard guard(mutex_);
+        return bases_locked();
+    }();
+    std::string sync = options_.silent ? "never (silent)"
+                                       : std::to_string(options_.sync_delay_ms) + " ms after 0x400";
+    handset_log(dir_, "modem",
+                "up at " + modem_stamp_text(p.stamp) + "; sync word " + sync + "; 0x100 of entry 0 " +
+                    (options_.state_clear ? "left clear" : "set"));
+    return true;
+}
+
+modem_device::pair modem_device::bases_locked() const {
+    const clock_reading now = read_clock(seg_.clock);
+    const int64_t fine =
+        boot_fine_ + static_cast<int64_t>(now.timeline) * kFinePerTick + offset_fine_;
+    return {now.count, stamp_from_fine(fine)};
+}
+
+int modem_device::send_bases_locked(const pair& p, pid_t pid) {
+    const std::string message = bases_message(p.tick, p.stamp);
+    int sent = 0;
+    for (const connection& c : connections_) {
+        if (!c.registered || (pid != 0 && c.pid != pid))
+            continue;
+        // An extension that does not take its pair at once is cut off; it
+        // registers again and asks anew.
+        if (send(c.fd, message.data(), message.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0)
+            shutdown(c.fd, SHUT_RDWR);
+        else
+            ++sent;
+    }
+    if (sent > 0)
+        shared_.pushes.fetch_add(static_cast<uint32_t>(sent));
+    return sent;
+}
+
+void modem_device::set_user_time(uint64_t stamp, pid_t from) {
+    std::lock_guard guard(mutex_);
+    const pair before = bases_locked();
+    offset_fine_ += fine_from_stamp(stamp) - fine_from_stamp(before.stamp);
+    const pair p = bases_locked();
+    const int sent = send_bases_locked(p, 0);
+    handset_log(dir_, "modem",
+                "user time " + modem_stamp_text(stamp) + " from pid " + std::to_string(from) +
+                    "; offset now " + std::to_string(ms_from_fine(offset_fine_)) + " ms; sent (" +
+                    pair_text(p.tick, p.stamp) + ") to " + std::to_string(sent));
+}
+
+std::string modem_device::show() {
+    std::lock_guard guard(mutex_);
+    const pair p = bases_locked();
+    int registered = 0;
+    for (const connection& c : connections_)
+        registered += c.registered;
+    char buf[96];
+    snprintf(buf, sizeof buf, "0x%016" PRIx64, p.stamp);
+    const uint32_t* sync =
+        static_cast<const uint32_t*>(smem_item(shared_, kSmemSyncItem, kSmemSyncItemSize));
+    std::string out = "ok time " + std::string(buf) + " " + modem_stamp_text(p.stamp) + "\n";
+    out += "count " + std::to_string(p.tick) + "\n";
+    out += "offset_ms " + std::to_string(ms_from_fine(offset_fine_)) + "\n";
+    out += "state0 " + hex32(smsm_state_get(shared_, 0)) + "\n";
+    out += "state1 " + hex32(smsm_state_get(shared_, 1)) + "\n";
+    out += "sync " + hex32(sync ? __atomic_load_n(sync, __ATOMIC_ACQUIRE) : 0) + "\n";
+    out += "registered " + std::to_string(registered) + "\n";
+    out += "requests " + std::to_string(shared_.requests.load()) + "\n";
+    out += "pushes " + std::to_string(shared_.pushes.load()) + "\n";
+    for (const smem_event& e : smem_events(shared_)) {
+        snprintf(buf, sizeof buf, "event %" PRIu64 " count %u id 0x%05x data %u %u %u pid %u\n",
+                 e.index, e.count, e.id, e.data[0], e.data[1], e.data[2], e.pid);
+        out += buf;
+    }
+    out.pop_back();
+    return out;
+}
+
+std::string modem_device::set_offset(const std::string& text) {
+    int64_t ms;
+    std::string why;
+    if (!parse_i64(text, ms, why))
+        return refuse(dir_, why);
+    if (ms > kModemOffsetLimitMs || ms < -kModemOffsetLimitMs)
+        return refuse(dir_, "an offset of " + text + " ms is beyond 10^13 ms");
+    std::lock_guard guard(mutex_);
+    offset_fine_ = fine_from_ms(ms);
+    const pair p = bases_locked();
+    const int sent = send_bases_locked(p, 0);
+    handset_log(dir_, "modem",
+                "offset " + std::to_string(ms) + " ms: time " + modem_stamp_text(p.stamp) +
+                    "; sent (" + pair_text(p.tick, p.stamp) + ") to " + std::to_string(sent));
+    return "ok " + pair_text(p.tick, p.stamp);
+}
+
+std::string modem_device::push() {
+    std::lock_guard guard(mutex_);
+    const pair p = bases_locked();
+    const int sent = send_bases_locked(p, 0);
+    handset_log(dir_, "modem", "pushed (" + pair_text(p.tick, p.stamp) + ") to " +
+                                   std::to_string(sent));
+    return "ok " + pair_text(p.tick, p.stamp);
+}
+
+// "state set|clear ENTRY BITS"
+std::string modem_device::change_state(const std::vector<std::string>& w) {
+    uint32_t entry, bits;
+    std::string why;
+    if (w.size() != 5 || (w[2] != "set" && w[2] != "clear"))
+        return refuse(dir_, "say modem state set|clear ENTRY BITS");
+    if (!parse_u32(w[3], entry, why) || !parse_u32(w[4], bits, why))
+        return refuse(dir_, why);
+    if (entry >= kSmsmEntries)
+        return refuse(dir_, "there are " + std::to_string(kSmsmEntries) + " state entries, 0 to " +
+                                std::to_string(kSmsmEntries - 1));
+    const bool set = w[2] == "set";
+    smsm_state_change(shared_, entry, set ? bits : 0, set ? 0 : bits);
+    const uint32_t now = smsm_state_get(shared_, entry);
+    handset_log(dir_, "modem", "state " + w[2] + " " + hex32(bits) + " in entry " +
+                                   std::to_string(entry) + ": now " + hex32(now));
+    return "ok " + hex32(now);
+}
+
+std::string modem_device::answer(const std::vector<std::string>& w) {
+    if (w.size() == 2 && w[1] == "show")
+        return show();
+    if (w.size() == 3 && w[1] == "offset")
+        return set_offset(w[2]);
+    if (w.size() == 2 && w[1] == "push")
+        return push();
+    if (w.size() >= 2 && w[1] == "state")
+        return change_state(w);
+    return refuse(dir_, "unknown modem request");
+}
+
+} // namespace zel

@@ -1,0 +1,90 @@
+// The modem processor of the board. It owns the handset's authoritative
+// time (see modem_clock.h), serves the extension library on DIR/modem.sock
+// (modem_protocol.h), answers the start-up handshake through the shared
+// memory (modem_shared.h), and takes the board's "modem ..." requests.
+//
+//   modem.cpp           its time, the pairs it sends, its control requests
+//   modem_server.cpp    the socket: registrations, requests, user time
+//   modem_sync.cpp      the handshake: item 83 after 0x400 in entry 0
+//
+// Everything it does goes to the handset's log as "modem: ...".
+#ifndef ZEL_EMU_MODEM_H
+#define ZEL_EMU_MODEM_H
+
+#include "handset_segment.h"
+#include "modem_options.h"
+#include "modem_shared.h"
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <sys/types.h>
+#include <thread>
+#include <vector>
+
+namespace zel {
+
+class modem_device {
+public:
+    modem_device(handset_segment& seg, std::string dir, modem_options options);
+    ~modem_device(); // stops both threads and closes every connection
+    modem_device(const modem_device&) = delete;
+    modem_device& operator=(const modem_device&) = delete;
+
+    // Listens on DIR/modem.sock, claims item 83 and, unless told to keep
+    // it clear, sets 0x100 in entry 0. False with a reason when it cannot.
+    bool start(std::string& error);
+
+    // A board request whose first word is "modem"; the answer as the board
+    // sends it ("ok ..." or "error: ...").
+    std::string answer(const std::vector<std::string>& words);
+
+private:
+    struct connection {
+        int fd;
+        pid_t pid;
+        bool registered;
+    };
+    struct pair {
+        uint32_t tick;
+        uint64_t stamp;
+    };
+
+    // Its pair now: a count and its stamp at that count. mutex_ held.
+    pair bases_locked() const;
+    // Sends the pair to the registered connections (of `pid` only, when
+    // not 0); a connection that cannot take it is shut down. mutex_ held.
+    int send_bases_locked(const pair& p, pid_t pid);
+    // Moves the offset so that the time is `stamp` now, and sends the new
+    // pair to every registered connection.
+    void set_user_time(uint64_t stamp, pid_t from);
+    std::string show();
+    std::string set_offset(const std::string& text);
+    std::string push();
+    std::string change_state(const std::vector<std::string>& words);
+
+    void serve();
+    void serve_packet(const connection& c, const std::string& packet);
+    void accept_one();
+    void sync_run();
+
+    handset_segment& seg_;
+    modem_shared& shared_;
+    const std::string dir_;
+    const modem_options options_;
+    const int64_t boot_fine_;
+
+    std::mutex mutex_;
+    int64_t offset_fine_ = 0;            // guarded by mutex_
+    std::vector<connection> connections_; // guarded by mutex_; closed by serve() only
+
+    int listener_ = -1;
+    int wake_fd_ = -1; // eventfd: tells serve() to stop
+    std::atomic<bool> stop_{false};
+    std::thread server_;
+    std::thread sync_;
+};
+
+} // namespace zel
+
+#endif

@@ -1,0 +1,128 @@
+// The modem's socket. One thread polls the listener and every connection;
+// it alone closes connections, under the mutex, so that a push from another
+// thread never reaches a descriptor that was closed and reused.
+#include "modem.h"
+
+#include "handset_log.h"
+#include "modem_clock.h"
+#include "modem_protocol.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace zel {
+
+namespace {
+
+constexpr size_t kMaxPacket = 512;
+
+bool own_user(int fd, pid_t& pid) {
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != geteuid())
+        return false;
+    pid = cred.pid;
+    return true;
+}
+
+void reply(int fd, const std::string& text) {
+    // A peer that does not read its answer is its own loss; the modem does
+    // not wait for it.
+    send(fd, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
+} // namespace
+
+void modem_device::accept_one() {
+    int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0)
+        return;
+    pid_t pid = 0;
+    if (!own_user(fd, pid)) {
+        close(fd);
+        return;
+    }
+    std::lock_guard guard(mutex_);
+    connections_.push_back({fd, pid, false});
+}
+
+void modem_device::serve_packet(const connection& c, const std::string& packet) {
+    uint64_t stamp;
+    if (packet == "register") {
+        // Marked before the answer, so that nothing sent after the
+        // extension heard "ok registered" can miss it.
+        {
+            std::lock_guard guard(mutex_);
+            for (connection& x : connections_)
+                x.registered |= x.fd == c.fd;
+        }
+        reply(c.fd, "ok registered");
+        handset_log(dir_, "modem", "extension of pid " + std::to_string(c.pid) + " registered");
+    } else if (packet == "request") {
+        std::unique_lock guard(mutex_);
+        const pair p = bases_locked();
+        const int sent = send_bases_locked(p, c.pid);
+        shared_.requests.fetch_add(1);
+        guard.unlock();
+        reply(c.fd, "ok");
+        handset_log(dir_, "modem",
+                    "bases request from pid " + std::to_string(c.pid) + ": (" +
+                        std::to_string(p.tick) + ", " + modem_stamp_text(p.stamp) + ") sent to " +
+                        std::to_string(sent));
+    } else if (parse_user_time_message(packet, stamp)) {
+        set_user_time(stamp, c.pid);
+        reply(c.fd, "ok");
+    } else {
+        reply(c.fd, "error: unknown message");
+        handset_log(dir_, "modem", "unknown message from pid " + std::to_string(c.pid) + ": \"" +
+                                       packet.substr(0, 60) + "\"");
+    }
+}
+
+void modem_device::serve() {
+    std::vector<pollfd> polls;
+    std::vector<int> fds;
+    std::string buf(kMaxPacket, '\0');
+    while (!stop_.load()) {
+        {
+            std::lock_guard guard(mutex_);
+            polls.assign({{wake_fd_, POLLIN, 0}, {listener_, POLLIN, 0}});
+            for (const connection& c : connections_)
+                polls.push_back({c.fd, POLLIN, 0});
+        }
+        if (poll(polls.data(), polls.size(), 1000) <= 0)
+            continue;
+        if (polls[1].revents & POLLIN)
+            accept_one();
+        for (size_t i = 2; i < polls.size(); ++i) {
+            if (!polls[i].revents)
+                continue;
+            const int fd = polls[i].fd;
+            const ssize_t n = recv(fd, buf.data(), buf.size(), MSG_DONTWAIT);
+            if (n < 0 && (errno == EAGAIN || errno == EINTR))
+                continue;
+            std::unique_lock guard(mutex_);
+            auto it = std::find_if(connections_.begin(), connections_.end(),
+                                   [fd](const connection& c) { return c.fd == fd; });
+            if (it == connections_.end())
+                continue;
+            if (n <= 0) {
+                // The peer went away (or was cut off): forget it.
+                if (it->registered)
+                    handset_log(dir_, "modem",
+                                "extension of pid " + std::to_string(it->pid) + " went away");
+                close(fd);
+                connections_.erase(it);
+                continue;
+            }
+            connection c = *it;
+            guard.unlock();
+            serve_packet(c, buf.substr(0, static_cast<size_t>(n)));
+        }
+    }
+}
+
+} // namespace zel

@@ -1,0 +1,71 @@
+// The .reg parser on any bytes: a file is refused whole with a line inside
+// it, or every op it gives writes back (key path, value name, value) in a
+// form that parses to the same op again.
+#include "fuzz_support.h"
+#include "reg_file.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+using zel::reg_op;
+
+reg_op reparse_one(const std::string& text) {
+    zel::reg_file f;
+    zel::reg_error e;
+    FUZZ_CHECK(zel::reg_parse(text, f, e), "written back as \"" + text + "\" it is refused: " +
+                                               e.message);
+    FUZZ_CHECK(!f.ops.empty(), "written back as \"" + text + "\" it gives no op");
+    return f.ops.back();
+}
+
+std::string name_text(const std::string& name) {
+    return name.empty() ? "@" : zel::reg_quote(name);
+}
+
+void check_written_back(const reg_op& op) {
+    const std::string header = "[" + op.key.text() + "]";
+    switch (op.what) {
+    case reg_op::kind::create_key:
+    case reg_op::kind::remove_key: {
+        const bool removes = op.what == reg_op::kind::remove_key;
+        const reg_op again = reparse_one(removes ? "[-" + op.key.text() + "]" : header);
+        FUZZ_CHECK(again.what == op.what, header);
+        FUZZ_CHECK(again.key.root == op.key.root && again.key.names == op.key.names,
+                   header + " reads back as another key");
+        break;
+    }
+    case reg_op::kind::set_value: {
+        const std::string line = name_text(op.name) + "=" + zel::reg_value_text(op.value);
+        const reg_op again = reparse_one(header + "\n" + line);
+        FUZZ_CHECK(again.what == reg_op::kind::set_value && again.name == op.name, line);
+        FUZZ_CHECK(again.value == op.value, line + " reads back as other bytes");
+        break;
+    }
+    case reg_op::kind::remove_value: {
+        const reg_op again = reparse_one(header + "\n" + name_text(op.name) + "=-");
+        FUZZ_CHECK(again.what == reg_op::kind::remove_value && again.name == op.name,
+                   "a removed value reads back as another");
+        break;
+    }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    zel::reg_file file;
+    zel::reg_error error;
+    if (!zel::reg_parse(text, file, error)) {
+        const long lines = std::count(text.begin(), text.end(), '\n') + 1;
+        FUZZ_CHECK(file.ops.empty(), "a refused file gave ops");
+        FUZZ_CHECK(!error.message.empty(), "a refusal without a reason");
+        FUZZ_CHECK(error.line >= 1 && error.line <= lines, "the error's line is not in the file");
+        return 0;
+    }
+    for (const reg_op& op : file.ops)
+        check_written_back(op);
+    return 0;
+}

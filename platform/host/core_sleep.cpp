@@ -1,0 +1,20 @@
+// Sleep on the host: measured on the sleep clock's time line, like every
+// timer of the handset, so that with a manual clock a sleeper wakes when
+// the count is advanced past its end.
+#include "platform/core_events.h"
+
+#include "sleep_clock_wait.h"
+
+#include <sched.h>
+
+extern "C" void core_sleep(uint32_t ms) {
+    if (ms == 0) {
+        sched_yield();
+        return;
+    }
+    if (ms == INFINITE) {
+        for (;;)
+            zel::clock_wait_until(UINT64_MAX);
+    }
+    zel::clock_wait_until(zel::clock_timeline() + zel::ms_to_ticks(ms));
+}

@@ -1,0 +1,19 @@
+// The handset's log: one text file in the handset directory where the board
+// and every emulated peer write what they did, a line each, with the host's
+// UTC time. The library's subsystems never log; the platform's host binding
+// does where the platform would (the loader says why it refused a name), so
+// this writer is built into the library as well as into the emulator.
+#ifndef ZEL_PLATFORM_HOST_HANDSET_LOG_H
+#define ZEL_PLATFORM_HOST_HANDSET_LOG_H
+
+#include <string>
+
+namespace zel {
+
+// Appends "2026-12-22T14:09:33.123Z who: text" as one write, so that lines
+// of several processes never interleave.
+void handset_log(const std::string& dir, const char* who, const std::string& text);
+
+} // namespace zel
+
+#endif

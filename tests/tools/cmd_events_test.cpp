@@ -1,0 +1,88 @@
+// zeltime event, set-time and rtc, as a user runs them against a handset.
+#include "emu/kernel/event_namespace.h"
+#include "platform/core_clock.h"
+#include "platform/core_events.h"
+#include "support/handset_fixture.h"
+#include "support/handset_hive.h"
+#include "support/run_zeltime.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using zel::test::run_zeltime;
+
+class ZeltimeEvents : public ::testing::Test {
+  protected:
+    std::string ok(std::vector<std::string> args) {
+        auto r = run_zeltime(board.dir(), args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return r.out;
+    }
+    zel::test::handset board;
+};
+
+TEST_F(ZeltimeEvents, SetTimeSetsTheClockAndSignalsTheUserTimeEvent) {
+    core_handle e = core_event_create(nullptr, 0, 0, u"TimeAtomSetUserTimeEvent");
+    ok({"set-time", "2030-01-01 00:00:00"});
+    EXPECT_EQ(core_wait_for_multiple(1, &e, 0, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(ok({"rtc"}), "clock 2030-01-01 00:00:00.000\nbias 0\ndaylight 0\n");
+    SYSTEMTIME t{};
+    core_clock_get(&t);
+    EXPECT_EQ(t.year, 2030u) << "the clock of every process";
+    core_close_handle(e);
+}
+
+TEST_F(ZeltimeEvents, ATimeThatDoesNotExistChangesNothing) {
+    ok({"set-time", "2030-01-01 00:00:00"});
+    core_handle e = core_event_create(nullptr, 0, 0, u"TimeAtomSetUserTimeEvent");
+    for (const char* bad : {"2030-02-29 00:00:00", "2030-01-01 24:00:00", "2030-13-01 00:00:00",
+                            "1600-12-31 23:59:59", "2030-01-01"}) {
+        auto r = run_zeltime(board.dir(), {"set-time", bad});
+        EXPECT_NE(r.status, 0) << bad;
+        EXPECT_EQ(zel::test::line_count(r.err), 1) << r.err;
+    }
+    EXPECT_EQ(ok({"rtc"}), "clock 2030-01-01 00:00:00.000\nbias 0\ndaylight 0\n");
+    EXPECT_EQ(core_wait_for_multiple(1, &e, 0, 0), WAIT_TIMEOUT) << "nothing was signalled";
+    core_close_handle(e);
+}
+
+TEST_F(ZeltimeEvents, EventSignalsTheNamedEvent) {
+    core_handle e = core_event_create(nullptr, 0, 0, u"RegistryFlushEvent");
+    ok({"event", "RegistryFlushEvent"});
+    EXPECT_EQ(core_wait_for_multiple(1, &e, 0, 0), WAIT_OBJECT_0);
+    auto unheld = run_zeltime(board.dir(), {"event", "NobodyHasThis"});
+    EXPECT_EQ(unheld.status, 0);
+    EXPECT_NE(unheld.err.find("no process of the handset has 'NobodyHasThis' open"),
+              std::string::npos);
+    zel::event_look l{};
+    EXPECT_FALSE(zel::kernel_event_look(*zel::segment(), u"NobodyHasThis", 13, l))
+        << "zeltime released its handle";
+    auto bad = run_zeltime(board.dir(), {"event", "Local\\Name"});
+    EXPECT_NE(bad.status, 0);
+    EXPECT_EQ(zel::test::line_count(bad.err), 1) << bad.err;
+    core_close_handle(e);
+}
+
+TEST_F(ZeltimeEvents, RtcShowsTheZoneAnotherProcessWrote) {
+    zel::test::handset_hive registry(board.dir());
+    TIME_ZONE_INFORMATION zone{};
+    zone.bias = -60;
+    ASSERT_NE(core_time_zone_set(&zone), 0u);
+    core_daylight_set(1);
+    const std::string json = ok({"rtc", "--json"});
+    EXPECT_NE(json.find(",\"bias\":-60,\"daylight\":1}"), std::string::npos) << json;
+}
+
+TEST(ZeltimeEventsNoHandset, SayPlainlyThatNoHandsetRuns) {
+    const std::string dir = zel::test::temp_dir("zel-cli-none");
+    for (std::vector<std::string> args : {std::vector<std::string>{"rtc"}, {"event", "X"},
+                                          {"set-time", "2030-01-01 00:00:00"}}) {
+        auto r = run_zeltime(dir, args);
+        EXPECT_NE(r.status, 0) << args[0];
+        EXPECT_NE(r.err.find("no handset runs"), std::string::npos) << r.err;
+    }
+    zel::test::remove_tree(dir);
+}
+
+} // namespace
