@@ -33,6 +33,7 @@ zel_peer(zel_peer_smem smem emu/peers/smem.cpp)
 zel_peer(zel_peer_smd smd_driver emu/peers/smd_driver.cpp)
 zel_peer(zel_peer_extension trstai_extension emu/peers/trstai_extension.cpp
   emu/peers/extension_thread.cpp emu/peers/extension_callback.cpp)
+zel_peer(zel_peer_ril ril emu/peers/ril.cpp)
 
 # A board installs what the build has made, so it is built with it.
-add_dependencies(zel-board zel_peer_smem zel_peer_smd zel_peer_extension zel_time)
+add_dependencies(zel-board zel_peer_smem zel_peer_smd zel_peer_extension zel_peer_ril zel_time)

@@ -6,6 +6,7 @@
 #include "lib_install.h"
 #include "local_channel.h"
 #include "modem.h"
+#include "radio_source.h"
 #include "sleep_clock_device.h"
 
 #include <cerrno>
@@ -116,6 +117,7 @@ void remove_files(const std::string& dir) {
     unlink(handset_path(dir, kShmNameFile).c_str());
     unlink(handset_path(dir, kBoardPidFile).c_str());
     unlink(handset_path(dir, kBoardSocket).c_str());
+    unlink(handset_path(dir, kRadioSocket).c_str());
 }
 
 const char* mode_name(clock_mode m) { return m == clock_mode::live ? "live" : "manual"; }
@@ -161,7 +163,12 @@ int board_run(const board_options& o, int ready_fd) {
         say(ready_fd, error);
         return 1;
     }
-    board_parts parts{o.dir, clock.get(), modem.get()};
+    auto radio = std::make_unique<radio_source>(o.dir);
+    if (!radio->start(error)) {
+        say(ready_fd, error);
+        return 1;
+    }
+    board_parts parts{o.dir, clock.get(), modem.get(), radio.get()};
     int listener = channel_listen(o.dir, kBoardSocket, error);
     if (listener < 0) {
         say(ready_fd, error);
@@ -192,6 +199,7 @@ int board_run(const board_options& o, int ready_fd) {
     shutdown(listener, SHUT_RDWR);
     close(listener);
     server.join();
+    radio.reset();
     modem.reset();
     clock.reset();
     remove_files(o.dir);

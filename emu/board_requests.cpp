@@ -2,6 +2,7 @@
 
 #include "handset_log.h"
 #include "modem.h"
+#include "radio_source.h"
 #include "number_text.h"
 #include "sleep_clock_device.h"
 
@@ -46,6 +47,17 @@ std::string clock_request(board_parts& board, const std::vector<std::string>& w,
     return "ok";
 }
 
+// "nitz HEX": one network time record, 36 bytes as hex, for the radio
+// layer to deliver.
+std::string radio_request(board_parts& board, const std::vector<std::string>& w,
+                          const std::string& request) {
+    constexpr size_t kRecordHex = 36 * 2;
+    if (w.size() != 2 || w[1].size() != kRecordHex ||
+        w[1].find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        return refuse(board, request, "a network time record is 36 bytes of hex");
+    return "ok " + std::to_string(board.radio->deliver(w[1]));
+}
+
 } // namespace
 
 std::string board_answer(board_parts& board, const std::string& request) {
@@ -56,6 +68,8 @@ std::string board_answer(board_parts& board, const std::string& request) {
         return "ok";
     if (w[0] == "clock")
         return clock_request(board, w, request);
+    if (w[0] == "nitz" && board.radio)
+        return radio_request(board, w, request);
     if (w[0] == "modem" && board.modem)
         return board.modem->answer(w);
     return refuse(board, request, "unknown request");

@@ -9,11 +9,13 @@ namespace zel {
 
 class sleep_clock_device;
 class modem_device;
+class radio_source;
 
 struct board_parts {
     std::string dir;
     sleep_clock_device* clock;
     modem_device* modem = nullptr;
+    radio_source* radio = nullptr;
 };
 
 std::string board_answer(board_parts& board, const std::string& request);

@@ -41,6 +41,11 @@ bool load(const std::string& dir, loaded_driver& d) {
         handset_log(dir, "devmgr", "refused " + who + ": not a plain file name");
         return false;
     }
+    std::string untrusted;
+    if (!handset_module_trusted(dir, d.entry.dll, untrusted)) {
+        handset_log(dir, "devmgr", "refused " + who + ": " + untrusted);
+        return false;
+    }
     const std::string path = handset_path(dir, kLibDir) + "/" + d.entry.dll;
     if (access(path.c_str(), R_OK) != 0) {
         handset_log(dir, "devmgr", "skipped " + who + ": not in the library directory");

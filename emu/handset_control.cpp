@@ -181,6 +181,12 @@ bool handset_boot(const boot_request& r, std::string& error, std::string* note) 
         error = "cannot make " + r.board.dir + ": " + strerror(errno);
         return false;
     }
+    // Another user who can write the directory could put a hive or modules
+    // of their own there: refused, never repaired. One that is only
+    // readable by others is made this user's alone.
+    if (!handset_dir_trusted(r.board.dir, error))
+        return false;
+    chmod(r.board.dir.c_str(), 0700);
     if (handset_running(r.board.dir)) {
         error = "a handset already runs in " + r.board.dir;
         return false;

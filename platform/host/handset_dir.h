@@ -27,6 +27,20 @@ std::string handset_dir_default();
 std::string handset_dir_from_env();
 std::string handset_path(const std::string& dir, const char* file);
 
+// Whether `dir` (a handset directory, or one inside it such as DIR/lib) is
+// this user's alone to change: an existing directory owned by the effective
+// user and writable by neither its group nor others. The hive, the modules
+// and the sockets are taken from a handset directory, so one that another
+// user could write is refused, with a one-line reason naming the fix. Only
+// the directory itself is looked at, not the directories above it.
+bool handset_dir_trusted(const std::string& dir, std::string& error);
+
+// Whether the module file `file` of DIR/lib may be loaded: DIR and DIR/lib
+// pass handset_dir_trusted, and the file, when it exists, is owned by the
+// effective user and writable by nobody else. A file that is not there
+// passes (the load itself then says it is missing).
+bool handset_module_trusted(const std::string& dir, const std::string& file, std::string& error);
+
 } // namespace zel
 
 #endif

@@ -83,7 +83,12 @@ extern "C" core_module core_load_library(const char16_t* name) {
         return 0;
     }
     const std::string lib = zel::handset_path(zel::attached_dir(), zel::kLibDir);
-    const std::string path = lib + "/" + file_in(lib, file);
+    const std::string found = file_in(lib, file);
+    if (!zel::handset_module_trusted(zel::attached_dir(), found, why)) {
+        log_loader("refused " + file + ": " + why);
+        return 0;
+    }
+    const std::string path = lib + "/" + found;
     void* dl = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!dl) {
         const char* error = dlerror();

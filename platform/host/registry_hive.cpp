@@ -3,6 +3,7 @@
 // values are in registry_hive_tree.cpp.
 #include "registry_hive.h"
 
+#include "handset_dir.h"
 #include "registry_schema.h"
 #include "registry_statement.h"
 
@@ -35,6 +36,11 @@ std::unique_ptr<hive> hive::open(const std::string& dir, uint32_t& code, std::st
         code = errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_REGISTRY_IO_FAILED;
         error = errno == ENOENT ? "no registry hive in " + dir
                                 : "registry hive " + file + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    // A hive in a directory that another user can write may be theirs.
+    if (!handset_dir_trusted(dir, error)) {
+        code = ERROR_ACCESS_DENIED;
         return nullptr;
     }
     sqlite3* db = nullptr;

@@ -39,12 +39,15 @@ segment_mapping segment_map(const std::string& dir, std::string* why) {
     std::string name;
     if (!read_name(dir, name))
         return fail(why, "no handset runs in " + dir);
+    std::string untrusted;
+    if (!handset_dir_trusted(dir, untrusted))
+        return fail(why, untrusted);
     int fd = shm_open(name.c_str(), O_RDWR | O_CLOEXEC, 0);
     if (fd < 0)
         return fail(why, "no handset runs in " + dir + " (" + strerror(errno) + ")");
     struct stat st;
     if (fstat(fd, &st) != 0 || st.st_size < static_cast<off_t>(sizeof(handset_segment)) ||
-        st.st_uid != geteuid()) {
+        st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
         close(fd);
         return fail(why, "the shared memory of " + dir + " is not a handset's");
     }

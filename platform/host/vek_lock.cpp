@@ -36,10 +36,16 @@ __attribute__((tls_model("initial-exec"))) thread_local uint32_t t_tid;
 void forget_tid_in_child() { t_tid = 0; }
 [[maybe_unused]] const int g_atfork = pthread_atfork(nullptr, nullptr, forget_tid_in_child);
 
-inline uint32_t self_tid() {
-    if (t_tid == 0)
-        t_tid = static_cast<uint32_t>(syscall(SYS_gettid));
+// The slow paths stay out of line (and out of the way of the fast ones):
+// inlined, their register saves would run on every free taking and release.
+[[gnu::noinline, gnu::cold]] uint32_t fetch_tid() {
+    t_tid = static_cast<uint32_t>(syscall(SYS_gettid));
     return t_tid;
+}
+
+inline uint32_t self_tid() {
+    const uint32_t tid = t_tid;
+    return tid != 0 ? tid : fetch_tid();
 }
 
 inline std::atomic<uint32_t>& lock_word() { return zel::segment()->lock.word; }
@@ -69,7 +75,7 @@ bool try_spin(std::atomic<uint32_t>& w, uint32_t me) {
     return false;
 }
 
-void lock_slow(std::atomic<uint32_t>& w, uint32_t me) {
+[[gnu::noinline]] void lock_slow(std::atomic<uint32_t>& w, uint32_t me) {
     if (try_spin(w, me))
         return;
     // From here on this taker may have slept, so it keeps kWaiters set when
@@ -97,6 +103,8 @@ void lock_slow(std::atomic<uint32_t>& w, uint32_t me) {
     }
 }
 
+[[gnu::noinline]] void wake_one(std::atomic<uint32_t>& w) { zel::futex_wake(&w, 1); }
+
 } // namespace
 
 extern "C" uint32_t vek_int_lock(void) {
@@ -116,5 +124,5 @@ extern "C" void vek_int_free(void) {
     if ((w.load(std::memory_order_relaxed) & kOwnerMask) != self_tid())
         return; // not the holder: never release another thread's stretch
     if (w.exchange(0, std::memory_order_release) & kWaiters)
-        zel::futex_wake(&w, 1);
+        wake_one(w);
 }

@@ -33,6 +33,7 @@ void add_clock_commands(CLI::App& app, context& ctx);   // clock, ticks
 void add_calendar_commands(CLI::App& app, context& ctx); // jul, secs
 void add_time_commands(CLI::App& app, context& ctx);     // get, now, bases
 void add_notice_commands(CLI::App& app, context& ctx);   // notices
+void add_nitz_commands(CLI::App& app, context& ctx);     // nitz
 void add_registry_commands(CLI::App& app, context& ctx); // reg
 void add_modem_commands(CLI::App& app, context& ctx);    // modem
 void add_event_commands(CLI::App& app, context& ctx);    // event, set-time, rtc

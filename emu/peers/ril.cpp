@@ -1,0 +1,124 @@
+// ril.dll: the radio interface layer as the time service uses it. A
+// registration asks for notification classes; from then on a thread of the
+// layer calls the notification callback with every network time record that
+// the board's radio source delivers (DIR/radio.sock), until the
+// registration ends. A board that goes away is noticed; the thread tries
+// again every half second and ends with its registration.
+#include "handset_log.h"
+#include "local_channel.h"
+#include "peer.h"
+#include "platform/radio_link.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr uint32_t kNitzClass = 0x00400000u;
+constexpr uint32_t kNitzCode = 0x00400012u;
+constexpr int32_t kInvalidArgument = static_cast<int32_t>(0x80070057u);
+constexpr int32_t kOutOfRegistrations = static_cast<int32_t>(0x8007000Eu);
+constexpr size_t kRecordBytes = 36;
+constexpr int kSlots = 8;
+
+struct registration {
+    std::atomic<bool> active{false};
+    ril_notify_callback notify = nullptr;
+    uint32_t classes = 0;
+    uint32_t parameter = 0;
+};
+
+registration g_slots[kSlots];
+
+int connect_radio(const std::string& dir) {
+    zel::channel_path path(dir, "radio.sock");
+    sockaddr_un sun{};
+    if (path.dir_fd < 0 || path.address.size() >= sizeof sun.sun_path)
+        return -1;
+    sun.sun_family = AF_UNIX;
+    std::memcpy(sun.sun_path, path.address.c_str(), path.address.size() + 1);
+    int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    const timeval limit{1, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    char answer[32];
+    ssize_t n = -1;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&sun), sizeof sun) == 0 &&
+        send(fd, "register", 8, MSG_NOSIGNAL) == 8)
+        n = recv(fd, answer, sizeof answer, 0);
+    if (n != 13 || std::string(answer, 13) != "ok registered") {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool decode(const std::string& packet, unsigned char* record) {
+    if (packet.size() != 5 + kRecordBytes * 2 || packet.compare(0, 5, "nitz ") != 0)
+        return false;
+    for (size_t i = 0; i < kRecordBytes; ++i) {
+        const std::string byte = packet.substr(5 + 2 * i, 2);
+        char* end = nullptr;
+        record[i] = static_cast<unsigned char>(std::strtoul(byte.c_str(), &end, 16));
+        if (end != byte.c_str() + 2)
+            return false;
+    }
+    return true;
+}
+
+void serve(registration& r) {
+    const std::string& dir = zel::peer::handset_dir();
+    while (r.active.load()) {
+        int fd = connect_radio(dir);
+        if (fd < 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            continue;
+        }
+        char buf[256];
+        while (r.active.load()) {
+            ssize_t n = recv(fd, buf, sizeof buf, 0);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+                break; // the board went away
+            unsigned char record[kRecordBytes];
+            if (n > 0 && decode(std::string(buf, static_cast<size_t>(n)), record) &&
+                (r.classes & kNitzClass) && r.active.load())
+                r.notify(kNitzCode, record, kRecordBytes, r.parameter);
+        }
+        close(fd);
+    }
+}
+
+} // namespace
+
+ZEL_PEER int32_t RIL_Initialize(uint32_t, ril_result_callback, ril_notify_callback notify,
+                                uint32_t classes, uint32_t parameter, uint32_t* handle) {
+    if (!notify || !handle)
+        return kInvalidArgument;
+    for (int i = 0; i < kSlots; ++i) {
+        registration& r = g_slots[i];
+        bool idle = false;
+        if (!r.active.compare_exchange_strong(idle, true))
+            continue;
+        r.notify = notify;
+        r.classes = classes;
+        r.parameter = parameter;
+        std::thread([&r] { serve(r); }).detach();
+        *handle = static_cast<uint32_t>(i + 1);
+        zel::handset_log(zel::peer::handset_dir(), "ril", "registration " + std::to_string(i + 1));
+        return 0;
+    }
+    return kOutOfRegistrations;
+}
+
+ZEL_PEER int32_t RIL_Deinitialize(uint32_t handle) {
+    if (handle == 0 || handle > kSlots || !g_slots[handle - 1].active.exchange(false))
+        return kInvalidArgument;
+    zel::handset_log(zel::peer::handset_dir(), "ril", "registration " + std::to_string(handle) +
+                                                          " ended");
+    return 0;
+}

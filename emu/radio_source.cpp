@@ -1,0 +1,86 @@
+#include "radio_source.h"
+
+#include "handset_log.h"
+#include "local_channel.h"
+
+#include <cerrno>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace zel {
+
+namespace {
+
+bool own_user(int fd) {
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == geteuid();
+}
+
+} // namespace
+
+radio_source::radio_source(std::string dir) : dir_(std::move(dir)) {}
+
+radio_source::~radio_source() {
+    if (listener_ >= 0) {
+        shutdown(listener_, SHUT_RDWR);
+        close(listener_);
+    }
+    if (thread_.joinable())
+        thread_.join();
+    for (int fd : subscribers_)
+        close(fd);
+}
+
+bool radio_source::start(std::string& error) {
+    listener_ = channel_listen(dir_, kRadioSocket, error);
+    if (listener_ < 0)
+        return false;
+    thread_ = std::thread([this] { accept_loop(); });
+    return true;
+}
+
+void radio_source::accept_loop() {
+    for (;;) {
+        int c = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (c < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return;
+        }
+        const timeval limit{2, 0};
+        setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        setsockopt(c, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+        char buf[32];
+        ssize_t n = own_user(c) ? recv(c, buf, sizeof buf, 0) : -1;
+        if (n != 8 || std::string(buf, 8) != "register" ||
+            send(c, "ok registered", 13, MSG_NOSIGNAL) != 13) {
+            close(c);
+            continue;
+        }
+        std::lock_guard guard(mutex_);
+        subscribers_.push_back(c);
+        handset_log(dir_, "radio", "a radio interface layer registered");
+    }
+}
+
+int radio_source::deliver(const std::string& hex_record) {
+    const std::string packet = "nitz " + hex_record;
+    std::lock_guard guard(mutex_);
+    int delivered = 0;
+    for (auto it = subscribers_.begin(); it != subscribers_.end();) {
+        if (send(*it, packet.data(), packet.size(), MSG_NOSIGNAL) ==
+            static_cast<ssize_t>(packet.size())) {
+            ++delivered;
+            ++it;
+        } else {
+            close(*it);
+            it = subscribers_.erase(it);
+        }
+    }
+    handset_log(dir_, "radio", "network time " + hex_record + " delivered to " +
+                                   std::to_string(delivered));
+    return delivered;
+}
+
+} // namespace zel

@@ -1,0 +1,259 @@
+// Nobody but the handset's own user gets in: what a boot leaves is the
+// owner's alone, another user can neither talk to the board nor open its
+// memory or hive, every channel drops another user's connection, and a
+// directory that another user can write is never used as a handset.
+// The second user is uid 65534 ("nobody"), taken on by a forked child;
+// that needs root, and those tests are skipped without it.
+#include "handset_dir.h"
+#include "local_channel.h"
+#include "registry_hive.h"
+#include "segment_map.h"
+#include "support/handset_fixture.h"
+#include "support/run_zeltime.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace zel {
+namespace {
+
+constexpr uid_t kOtherUid = 65534;
+constexpr gid_t kOtherGid = 65534;
+
+std::string read_line(const std::string& path) {
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+// A handset booted whole (board and device manager) with `zeltime boot`,
+// halted and removed at the end.
+struct booted_handset {
+    std::string dir = test::temp_dir("zel-security");
+    booted_handset() {
+        const test::run_result r = test::run_zeltime(dir, {"boot", "--manual-clock"});
+        EXPECT_EQ(r.status, 0) << r.err;
+    }
+    ~booted_handset() {
+        test::run_zeltime(dir, {"halt"});
+        test::remove_tree(dir);
+    }
+    std::string shm_name() const { return read_line(dir + "/" + kShmNameFile); }
+};
+
+mode_t mode_of(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+    return st.st_mode;
+}
+
+// Every entry below `dir`, with its path.
+void walk(const std::string& dir, const std::function<void(const std::string&)>& visit) {
+    DIR* d = opendir(dir.c_str());
+    ASSERT_NE(d, nullptr) << dir;
+    while (dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..")
+            continue;
+        const std::string path = dir + "/" + name;
+        visit(path);
+        if (S_ISDIR(mode_of(path)))
+            walk(path, visit);
+    }
+    closedir(d);
+}
+
+// Runs `body` in a forked child that has become the other user; its result
+// (0 for "kept out") is the child's exit status.
+int as_other_user(const std::function<int()>& body) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(kOtherGid) != 0 || setuid(kOtherUid) != 0)
+            _exit(90);
+        _exit(body());
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+// In the child: 0 when nothing answers `address`, else what got through.
+int talk_to(const sockaddr_un& address) {
+    int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return 91;
+    timeval two_seconds{2, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &two_seconds, sizeof two_seconds);
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        return 0; // refused at the door
+    char answer[256];
+    const bool sent = send(fd, "status", 6, MSG_NOSIGNAL) == 6;
+    const ssize_t n = sent ? recv(fd, answer, sizeof answer, 0) : -1;
+    close(fd);
+    return n > 0 ? 1 : 0; // an answer is a way in; a closed connection is not
+}
+
+sockaddr_un address_of(const std::string& path) {
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    EXPECT_LT(path.size(), sizeof a.sun_path) << path;
+    path.copy(a.sun_path, sizeof a.sun_path - 1);
+    return a;
+}
+
+#define SKIP_UNLESS_ROOT()                                                                         \
+    do {                                                                                           \
+        if (geteuid() != 0)                                                                        \
+            GTEST_SKIP() << "a second user needs root (to take on uid 65534 in a child)";          \
+    } while (0)
+
+TEST(Security, EverythingABootLeavesIsTheOwnersAlone) {
+    booted_handset h;
+    EXPECT_EQ(mode_of(h.dir) & 07777, 0700u) << "the handset directory";
+    int sockets = 0;
+    walk(h.dir, [&](const std::string& path) {
+        const mode_t m = mode_of(path);
+        SCOPED_TRACE(path);
+        EXPECT_EQ(m & 077, 0u) << "no access for group or others";
+        struct stat st {};
+        lstat(path.c_str(), &st);
+        EXPECT_EQ(st.st_uid, geteuid());
+        if (S_ISSOCK(m)) {
+            ++sockets;
+            EXPECT_EQ(m & 0777, 0600u) << "a socket";
+        }
+    });
+    EXPECT_GE(sockets, 1) << "the board's control socket at least";
+    EXPECT_EQ(mode_of(h.dir + "/" + kHiveFile) & 0777, 0600u) << "the hive";
+    EXPECT_EQ(mode_of(h.dir + "/" + kLibDir) & 0777, 0700u) << "the library directory";
+
+    const std::string shm = h.shm_name();
+    ASSERT_FALSE(shm.empty());
+    EXPECT_EQ(mode_of("/dev/shm" + shm) & 0777, 0600u) << "the shared memory";
+}
+
+TEST(Security, AnotherUserCannotReachTheBoardItsMemoryOrItsHive) {
+    SKIP_UNLESS_ROOT();
+    booted_handset h;
+    const std::string shm = h.shm_name();
+    ASSERT_FALSE(shm.empty());
+    const sockaddr_un board = address_of(h.dir + "/" + kBoardSocket);
+    const std::string hive_file = h.dir + "/" + kHiveFile;
+
+    EXPECT_EQ(as_other_user([&] { return talk_to(board); }), 0) << "the board answered";
+    EXPECT_EQ(as_other_user([&] {
+                  const int rw = shm_open(shm.c_str(), O_RDWR, 0);
+                  const int ro = shm_open(shm.c_str(), O_RDONLY, 0);
+                  return rw < 0 && ro < 0 ? 0 : 1;
+              }),
+              0)
+        << "the segment opened";
+    EXPECT_EQ(as_other_user([&] { return open(hive_file.c_str(), O_RDONLY) < 0 ? 0 : 1; }), 0)
+        << "the hive opened";
+
+    // The owner still gets in, so the refusals above are the other user's.
+    std::string answer, error;
+    EXPECT_TRUE(board_request(h.dir, "status", answer, error)) << error;
+}
+
+// The peer check on its own: a socket that file modes do not guard (made
+// reachable on purpose) still drops a connection of another user.
+TEST(Security, AChannelDropsAnotherUsersConnection) {
+    SKIP_UNLESS_ROOT();
+    const std::string dir = test::temp_dir("zel-channel");
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    std::string error;
+    const int listener = channel_listen(dir, "open.sock", error);
+    ASSERT_GE(listener, 0) << error;
+    EXPECT_EQ(mode_of(dir + "/open.sock") & 0777, 0600u);
+    ASSERT_EQ(chmod((dir + "/open.sock").c_str(), 0666), 0);
+    std::thread server([&] { channel_accept_loop(listener, [](const std::string&) { return "ok"; }); });
+
+    const sockaddr_un address = address_of(dir + "/open.sock");
+    EXPECT_EQ(as_other_user([&] { return talk_to(address); }), 0) << "another user got an answer";
+    std::string answer;
+    EXPECT_TRUE(channel_request(dir, "open.sock", "status", answer, error)) << error;
+    EXPECT_EQ(answer, "ok") << "the owner is served";
+
+    shutdown(listener, SHUT_RDWR);
+    close(listener);
+    server.join();
+    test::remove_tree(dir);
+}
+
+struct unsafe_dir_case {
+    const char* reading;
+    mode_t mode;
+    bool other_owner; // needs root
+    const char* says;
+};
+
+TEST(Security, AHandsetDirectoryAnotherUserCanChangeIsRefused) {
+    const unsafe_dir_case cases[] = {
+        {"writable by everyone", 0777, false, "other users can write it (mode 0777)"},
+        {"writable by everyone, sticky", 01777, false, "other users can write it (mode 1777)"},
+        {"writable by its group", 0770, false, "other users can write it (mode 0770)"},
+        {"another user's, even if closed to others", 0700, true, "belongs to uid 65534"},
+    };
+    for (const unsafe_dir_case& c : cases) {
+        SCOPED_TRACE(c.reading);
+        if (c.other_owner && geteuid() != 0)
+            continue; // only root can give a directory away
+        const std::string dir = test::temp_dir("zel-unsafe");
+        ASSERT_EQ(chmod(dir.c_str(), c.mode), 0);
+        if (c.other_owner)
+            ASSERT_EQ(chown(dir.c_str(), kOtherUid, kOtherGid), 0);
+        const test::run_result r = test::run_zeltime(dir, {"boot", "--manual-clock"});
+        EXPECT_NE(r.status, 0);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_FALSE(handset_running(dir)) << "no board started there";
+        EXPECT_EQ(mode_of(dir) & 07777, c.mode) << "the directory is left as it was";
+        test::run_zeltime(dir, {"halt"});
+        test::remove_tree(dir);
+    }
+}
+
+// A handset whose directory is opened to others after the boot: no process
+// attaches to it, opens its hive or loads its modules from then on.
+TEST(Security, AHandsetDirectoryOpenedAfterTheBootIsNoLongerUsed) {
+    booted_handset h;
+    ASSERT_EQ(chmod(h.dir.c_str(), 0777), 0);
+    std::string why;
+    segment_mapping m = segment_map(h.dir, &why);
+    EXPECT_EQ(m.segment, nullptr);
+    segment_unmap(m);
+    EXPECT_NE(why.find("other users can write it"), std::string::npos) << why;
+    uint32_t code = 0;
+    std::string error;
+    EXPECT_EQ(hive::open(h.dir, code, error), nullptr);
+    EXPECT_EQ(code, ERROR_ACCESS_DENIED) << error;
+    EXPECT_FALSE(handset_module_trusted(h.dir, "zel_time.dll", why));
+    ASSERT_EQ(chmod(h.dir.c_str(), 0700), 0);
+
+    // The library directory and its modules are held to the same rule.
+    const std::string lib = h.dir + "/" + kLibDir;
+    EXPECT_TRUE(handset_module_trusted(h.dir, "zel_time.dll", why)) << why;
+    ASSERT_EQ(chmod(lib.c_str(), 0777), 0);
+    EXPECT_FALSE(handset_module_trusted(h.dir, "zel_time.dll", why));
+    ASSERT_EQ(chmod(lib.c_str(), 0700), 0);
+    ASSERT_EQ(chmod((lib + "/zel_time.dll").c_str(), 0766), 0);
+    EXPECT_FALSE(handset_module_trusted(h.dir, "zel_time.dll", why));
+    EXPECT_TRUE(handset_module_trusted(h.dir, "missing.dll", why)) << "the load says it is missing";
+}
+
+} // namespace
+} // namespace zel
