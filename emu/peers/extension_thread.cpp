@@ -62,7 +62,7 @@ void deliver_packet(const std::string& packet, set_apps_bases_fn deliver) {
 }
 
 void run(int fd, set_apps_bases_fn deliver) {
-    const std::string& dir = handset_dir();
+    const std::string dir = handset_dir();
     std::string buf(kMaxPacket, '\0');
     for (;;) {
         if (fd < 0) {
@@ -96,7 +96,7 @@ void run(int fd, set_apps_bases_fn deliver) {
 } // namespace
 
 void extension_start(set_apps_bases_fn deliver) {
-    const std::string& dir = handset_dir();
+    const std::string dir = handset_dir();
     const int fd = connect_registered(dir);
     const std::string pid = std::to_string(getpid());
     handset_log(dir, "extension",

@@ -22,7 +22,7 @@ namespace zel::peer {
 // directory it was loaded from (the loader loads from the handset this
 // process attached to); a module loaded from anywhere else serves
 // $ZEL_HANDSET, or the default handset.
-const std::string& handset_dir();
+std::string handset_dir();
 
 // The handset's segment, mapped at the first call that finds the handset
 // up and kept for the life of the process (items handed out stay valid);

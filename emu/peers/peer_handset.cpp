@@ -4,6 +4,8 @@
 #include "segment_map.h"
 
 #include <atomic>
+#include <climits>
+#include <cstdio>
 #include <dlfcn.h>
 #include <mutex>
 
@@ -26,9 +28,13 @@ std::string find_dir() {
 
 } // namespace
 
-const std::string& handset_dir() {
-    static const std::string* dir = new std::string(find_dir());
-    return *dir;
+// Kept in a plain buffer: nothing to destroy at exit while the extension's
+// thread may still ask, and nothing left over when a module is unloaded.
+std::string handset_dir() {
+    static char dir[PATH_MAX];
+    static std::once_flag once;
+    std::call_once(once, [] { snprintf(dir, sizeof dir, "%s", find_dir().c_str()); });
+    return dir;
 }
 
 handset_segment* segment() {

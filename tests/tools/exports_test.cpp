@@ -35,8 +35,9 @@ TEST(Exports, ExactlyThePublicCalls) {
     const std::set<std::string> got = exported_names();
     for (const std::string& name : got)
         EXPECT_TRUE(calls.count(name) || driver.count(name)) << "exports " << name;
-    for (const std::string& name : calls)
-        EXPECT_TRUE(got.count(name)) << "does not export " << name;
+    for (const std::set<std::string>* names : {&calls, &driver})
+        for (const std::string& name : *names)
+            EXPECT_TRUE(got.count(name)) << "does not export " << name;
 }
 
 } // namespace

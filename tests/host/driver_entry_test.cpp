@@ -1,0 +1,122 @@
+// The stream-driver entry points and the one-time start-up they run.
+#include "emu/notice_journal_read.h"
+#include "handset/settings.h"
+#include "handset_segment.h"
+#include "support/handset_fixture.h"
+#include "support/handset_hive.h"
+#include "zel_time.h"
+
+#include <chrono>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern "C" {
+uint32_t TMS_Init(const char16_t*, const void*);
+int TMS_Deinit(uint32_t);
+uint32_t TMS_Open(uint32_t, uint32_t, uint32_t);
+int TMS_Close(uint32_t);
+uint32_t TMS_Read(uint32_t, void*, uint32_t);
+uint32_t TMS_Write(uint32_t, const void*, uint32_t);
+uint32_t TMS_Seek(uint32_t, int32_t, uint32_t);
+int TMS_IOControl(uint32_t, uint32_t, const void*, uint32_t, void*, uint32_t, uint32_t*);
+}
+
+namespace {
+
+constexpr const char* kTimeKey = "HKEY_CURRENT_USER\\ControlPanel\\Time";
+
+std::vector<zel::notice_entry> notices_of_kind(uint32_t kind) {
+    std::vector<zel::notice_entry> out;
+    const auto& j = *reinterpret_cast<const zel::notice_journal*>(zel::segment()->journal);
+    for (const auto& e : zel::journal_read(j, 0).entries)
+        if (e.words[0] == kind)
+            out.push_back(e);
+    return out;
+}
+
+TEST(DriverEntryPoints, AnswerAsTheirTableSays) {
+    EXPECT_EQ(TMS_Open(5, 0, 0), 5u);
+    EXPECT_EQ(TMS_Open(0, 0, 0), 0u);
+    unsigned char out[4] = {1, 2, 3, 4};
+    uint32_t returned = 99;
+    EXPECT_EQ(TMS_IOControl(1, 0x01012EF0u, nullptr, 0, out, sizeof out, &returned), 1);
+    EXPECT_EQ(TMS_IOControl(7, 0, nullptr, 0, out, sizeof out, &returned), 1);
+    EXPECT_EQ(out[0] + out[1] + out[2] + out[3], 10) << "the output buffer is left as it was";
+    EXPECT_EQ(returned, 99u);
+    EXPECT_EQ(TMS_IOControl(0, 0, nullptr, 0, out, sizeof out, &returned), 0);
+    EXPECT_EQ(TMS_Read(1, out, 4), 0u);
+    EXPECT_EQ(TMS_Write(1, out, 4), 0u);
+    EXPECT_EQ(TMS_Seek(1, 10, 0), 0u);
+    EXPECT_EQ(TMS_Deinit(1), 1);
+    EXPECT_EQ(TMS_Close(0), 0) << "and still releases the registration";
+    EXPECT_EQ(TMS_Close(3), 1);
+}
+
+class Startup : public ::testing::Test {
+protected:
+    zel::test::handset board;
+    zel::test::handset_hive registry{board.dir()};
+};
+
+TEST_F(Startup, RunsOnceAndASecondInitDoesNothing) {
+    EXPECT_EQ(TMS_Init(u"Drivers\\BuiltIn\\ZelTime", nullptr), 1u);
+    EXPECT_EQ(TMS_Deinit(1), 1);
+    EXPECT_EQ(TMS_Init(u"Drivers\\BuiltIn\\ZelTime", nullptr), 1u);
+    EXPECT_EQ(notices_of_kind(4).size(), 1u) << "one settings notice: one start-up";
+    EXPECT_EQ(nitz_update_time, 1u) << "the default registry says 1";
+}
+
+TEST_F(Startup, TwoProcessesRacingRunItOnce) {
+    pid_t children[2];
+    for (pid_t& c : children) {
+        c = fork();
+        if (c == 0) {
+            TMS_Init(u"Drivers\\BuiltIn\\ZelTime", nullptr);
+            _exit(0);
+        }
+    }
+    for (pid_t c : children)
+        waitpid(c, nullptr, 0);
+    EXPECT_EQ(notices_of_kind(4).size(), 1u);
+}
+
+TEST_F(Startup, NitzUpdateTimeZeroInTheRegistryStaysZero) {
+    registry.set_dword(kTimeKey, "NITZUpdateTime", 0);
+    TMS_Init(nullptr, nullptr);
+    EXPECT_EQ(nitz_update_time, 0u);
+}
+
+TEST_F(Startup, NoSettingsKeyStillSendsTheNoticeWithZerosAndTheFlagIsOne) {
+    registry.remove_key(kTimeKey);
+    TMS_Init(nullptr, nullptr);
+    const auto settings = notices_of_kind(4);
+    ASSERT_EQ(settings.size(), 1u);
+    EXPECT_EQ(settings[0].words[1], 0u);
+    EXPECT_EQ(settings[0].words[2], 0u);
+    EXPECT_EQ(nitz_update_time, 1u);
+}
+
+TEST_F(Startup, TheModemsBasesArriveAndUptimeCountsFromZero) {
+    TMS_Init(nullptr, nullptr);
+    for (int i = 0; i < 200 && notices_of_kind(0).empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(notices_of_kind(0).size(), 1u) << "the first bases, through the extension";
+    EXPECT_GT(time_get_secs(), 1'000'000'000u) << "the modem's time, not the epoch";
+    u64 up;
+    time_get_uptime_ms(&up);
+    EXPECT_EQ(up.high, 0u);
+    EXPECT_LT(up.low, 100u) << "the manual clock has not moved";
+}
+
+TEST_F(Startup, WithoutTheExtensionNoBasesAreRequested) {
+    std::remove((board.dir() + "/lib/trstai_extension.dll").c_str());
+    EXPECT_EQ(TMS_Init(nullptr, nullptr), 1u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(notices_of_kind(0).empty());
+    EXPECT_EQ(time_get_secs(), 0u) << "still on the epoch";
+}
+
+} // namespace
