@@ -18,6 +18,7 @@
 namespace zel {
 
 handset_segment* g_segment = nullptr;
+bool g_keep_mappings = false;
 
 namespace {
 
@@ -62,7 +63,15 @@ void detach() {
 }
 
 __attribute__((constructor)) void module_attach() { attach(handset_dir_from_env()); }
-__attribute__((destructor)) void module_detach() { detach(); }
+
+// The detach at unload or exit runs the module entry, but leaves the
+// mappings in place: the driver's tasks (the re-base task, the time event
+// thread) may still be running in this process, and the platform would have
+// stopped them first. The mappings go with the process.
+__attribute__((destructor)) void module_detach() {
+    g_keep_mappings = true;
+    time_module_entry(module_handle(), DLL_PROCESS_DETACH, nullptr);
+}
 
 } // namespace
 

@@ -9,6 +9,7 @@
 
 namespace zel {
 int segment_fd();
+extern bool g_keep_mappings; // set by the detach at exit, see attach.cpp
 }
 
 extern "C" void* get_virtual_address(uint32_t physical, uint32_t size, uint32_t) {
@@ -21,6 +22,6 @@ extern "C" void* get_virtual_address(uint32_t physical, uint32_t size, uint32_t)
 }
 
 extern "C" void free_virtual_address(void* address, uint32_t size) {
-    if (address && address != &zel::segment()->clock)
+    if (address && address != &zel::segment()->clock && !zel::g_keep_mappings)
         munmap(address, size);
 }

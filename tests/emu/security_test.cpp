@@ -101,7 +101,7 @@ int talk_to(const sockaddr_un& address) {
     if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
         return 0; // refused at the door
     char answer[256];
-    const bool sent = send(fd, "status", 6, MSG_NOSIGNAL) == 6;
+    const bool sent = send(fd, "ping", 4, MSG_NOSIGNAL) == 4;
     const ssize_t n = sent ? recv(fd, answer, sizeof answer, 0) : -1;
     close(fd);
     return n > 0 ? 1 : 0; // an answer is a way in; a closed connection is not
@@ -167,7 +167,7 @@ TEST(Security, AnotherUserCannotReachTheBoardItsMemoryOrItsHive) {
 
     // The owner still gets in, so the refusals above are the other user's.
     std::string answer, error;
-    EXPECT_TRUE(board_request(h.dir, "status", answer, error)) << error;
+    EXPECT_TRUE(board_request(h.dir, "ping", answer, error)) << error;
 }
 
 // The peer check on its own: a socket that file modes do not guard (made
@@ -186,7 +186,7 @@ TEST(Security, AChannelDropsAnotherUsersConnection) {
     const sockaddr_un address = address_of(dir + "/open.sock");
     EXPECT_EQ(as_other_user([&] { return talk_to(address); }), 0) << "another user got an answer";
     std::string answer;
-    EXPECT_TRUE(channel_request(dir, "open.sock", "status", answer, error)) << error;
+    EXPECT_TRUE(channel_request(dir, "open.sock", "ping", answer, error)) << error;
     EXPECT_EQ(answer, "ok") << "the owner is served";
 
     shutdown(listener, SHUT_RDWR);
@@ -215,8 +215,9 @@ TEST(Security, AHandsetDirectoryAnotherUserCanChangeIsRefused) {
             continue; // only root can give a directory away
         const std::string dir = test::temp_dir("zel-unsafe");
         ASSERT_EQ(chmod(dir.c_str(), c.mode), 0);
-        if (c.other_owner)
+        if (c.other_owner) {
             ASSERT_EQ(chown(dir.c_str(), kOtherUid, kOtherGid), 0);
+        }
         const test::run_result r = test::run_zeltime(dir, {"boot", "--manual-clock"});
         EXPECT_NE(r.status, 0);
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
