@@ -119,7 +119,7 @@ void add_handset_commands(CLI::App& app, context& ctx) {
     b->add_flag("--modem-state-clear", a->modem_state_clear,
                 "leave the modem's 0x100 of state entry 0 clear: no bases are asked for");
     b->add_option("--clock-update-us", a->update_us,
-                  "live clock update period in microseconds (default 200)");
+                  "live clock update period in microseconds (default 210)");
     b->callback([&ctx, a] { boot(ctx, *a); });
 
     app.add_subcommand("halt", "stop every process of the handset; the registry stays")
