@@ -200,7 +200,11 @@ int board_run(const board_options& o, int ready_fd) {
     close(listener);
     server.join();
     radio.reset();
-    modem.reset();
+    // A control request may still be on its way on a thread of its own: the
+    // modem stops, but stays allocated until the process ends.
+    modem->stop();
+    static modem_device* const stopped_modem = modem.release();
+    (void)stopped_modem;
     clock.reset();
     remove_files(o.dir);
     handset_log(o.dir, "board", "halted");

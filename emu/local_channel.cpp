@@ -1,13 +1,17 @@
 #include "local_channel.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace zel {
 
@@ -68,11 +72,11 @@ int channel_listen(const std::string& dir, const char* name, std::string& error)
     return fd;
 }
 
-void channel_serve(int connection, const std::function<std::string(const std::string&)>& handler) {
-    if (!peer_is_own_user(connection)) {
-        close(connection);
-        return;
-    }
+namespace {
+
+// Answers requests until the peer closes or the connection is shut down.
+void serve_requests(int connection,
+                    const std::function<std::string(const std::string&)>& handler) {
     std::string buf(kMaxPacket, '\0');
     for (;;) {
         ssize_t n = recv(connection, buf.data(), buf.size(), 0);
@@ -82,20 +86,53 @@ void channel_serve(int connection, const std::function<std::string(const std::st
         if (send(connection, answer.data(), answer.size(), MSG_NOSIGNAL) < 0)
             break;
     }
+}
+
+// The connections an accept loop serves, each on a thread of its own.
+struct live_connections {
+    std::mutex mutex;
+    std::condition_variable ended;
+    std::vector<int> fds; // open, being served
+};
+
+} // namespace
+
+void channel_serve(int connection, const std::function<std::string(const std::string&)>& handler) {
+    if (peer_is_own_user(connection))
+        serve_requests(connection, handler);
     close(connection);
 }
 
 void channel_accept_loop(int listener,
                          const std::function<std::string(const std::string&)>& handler) {
+    live_connections live;
     for (;;) {
         int c = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (c < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
-            return;
+            break;
         }
-        std::thread([c, handler] { channel_serve(c, handler); }).detach();
+        {
+            std::lock_guard guard(live.mutex);
+            live.fds.push_back(c);
+        }
+        std::thread([&live, &handler, c] {
+            if (peer_is_own_user(c))
+                serve_requests(c, handler);
+            std::lock_guard guard(live.mutex);
+            std::erase(live.fds, c);
+            close(c); // under the lock, so that the number is not shut down once reused
+            live.ended.notify_all();
+        }).detach();
     }
+    // Whoever owns what the handler uses may free it once this returns: no
+    // request may still be running then. Idle peers are cut off, a request
+    // being answered runs to its end.
+    std::unique_lock guard(live.mutex);
+    for (int c : live.fds)
+        shutdown(c, SHUT_RDWR);
+    live.ended.wait(guard, [&] { return live.fds.empty(); });
 }
 
 bool channel_request(const std::string& dir, const char* name, const std::string& request,

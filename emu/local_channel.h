@@ -28,8 +28,10 @@ int channel_listen(const std::string& dir, const char* name, std::string& error)
 // result until the peer closes. Drops peers of another user.
 void channel_serve(int connection, const std::function<std::string(const std::string&)>& handler);
 
-// Accepts connections for ever on a listening socket, each served on a
-// thread of its own; returns when the socket is shut down.
+// Accepts connections on a listening socket, each served on a thread of its
+// own, until the socket is shut down; then cuts off the connections still
+// open and returns once none is being served, so that what the handler
+// uses may be freed.
 void channel_accept_loop(int listener,
                          const std::function<std::string(const std::string&)>& handler);
 

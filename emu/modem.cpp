@@ -40,7 +40,7 @@ modem_device::modem_device(handset_segment& seg, std::string dir, modem_options 
     : seg_(seg), shared_(modem_of(seg)), dir_(std::move(dir)), options_(options),
       boot_fine_(fine_from_unix_ns(seg.header.boot_utc_ns)) {}
 
-modem_device::~modem_device() {
+void modem_device::stop() {
     stop_.store(true);
     if (wake_fd_ >= 0) {
         const uint64_t one = 1;
@@ -51,14 +51,17 @@ modem_device::~modem_device() {
         server_.join();
     if (sync_.joinable())
         sync_.join();
+    std::lock_guard guard(mutex_);
     for (const connection& c : connections_)
         close(c.fd);
+    connections_.clear();
     if (listener_ >= 0) {
         close(listener_);
         unlink(handset_path(dir_, kModemSocket).c_str());
     }
     if (wake_fd_ >= 0)
         close(wake_fd_);
+    listener_ = wake_fd_ = -1;
 }
 
 bool modem_device::start(std::string& error) {
@@ -81,8 +84,8 @@ bool modem_device::start(std::string& error) {
     std::string sync = options_.silent ? "never (silent)"
                                        : std::to_string(options_.sync_delay_ms) + " ms after 0x400";
     handset_log(dir_, "modem",
-                "up at " + modem_stamp_text(p.stamp) + "; sync word " + sync + "; 0x100 of entry 0 " +
-                    (options_.state_clear ? "left clear" : "set"));
+                "up at " + modem_stamp_text(p.stamp) + "; sync word " + sync +
+                    "; 0x100 of entry 0 " + (options_.state_clear ? "left clear" : "set"));
     return true;
 }
 
@@ -172,8 +175,8 @@ std::string modem_device::push() {
     std::lock_guard guard(mutex_);
     const pair p = bases_locked();
     const int sent = send_bases_locked(p, 0);
-    handset_log(dir_, "modem", "pushed (" + pair_text(p.tick, p.stamp) + ") to " +
-                                   std::to_string(sent));
+    handset_log(dir_, "modem",
+                "pushed (" + pair_text(p.tick, p.stamp) + ") to " + std::to_string(sent));
     return "ok " + pair_text(p.tick, p.stamp);
 }
 
@@ -191,8 +194,9 @@ std::string modem_device::change_state(const std::vector<std::string>& w) {
     const bool set = w[2] == "set";
     smsm_state_change(shared_, entry, set ? bits : 0, set ? 0 : bits);
     const uint32_t now = smsm_state_get(shared_, entry);
-    handset_log(dir_, "modem", "state " + w[2] + " " + hex32(bits) + " in entry " +
-                                   std::to_string(entry) + ": now " + hex32(now));
+    handset_log(dir_, "modem",
+                "state " + w[2] + " " + hex32(bits) + " in entry " + std::to_string(entry) +
+                    ": now " + hex32(now));
     return "ok " + hex32(now);
 }
 

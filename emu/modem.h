@@ -25,21 +25,25 @@
 namespace zel {
 
 class modem_device {
-public:
+  public:
     modem_device(handset_segment& seg, std::string dir, modem_options options);
-    ~modem_device(); // stops both threads and closes every connection
+    ~modem_device() { stop(); }
     modem_device(const modem_device&) = delete;
     modem_device& operator=(const modem_device&) = delete;
 
     // Listens on DIR/modem.sock, claims item 83 and, unless told to keep
     // it clear, sets 0x100 in entry 0. False with a reason when it cannot.
     bool start(std::string& error);
+    // Stops both threads and closes every connection; later requests from
+    // the board are still answered (the board's control requests run on
+    // threads of their own, and one may come in while the board halts).
+    void stop();
 
     // A board request whose first word is "modem"; the answer as the board
     // sends it ("ok ..." or "error: ...").
     std::string answer(const std::vector<std::string>& words);
 
-private:
+  private:
     struct connection {
         int fd;
         pid_t pid;
@@ -75,7 +79,7 @@ private:
     const int64_t boot_fine_;
 
     std::mutex mutex_;
-    int64_t offset_fine_ = 0;            // guarded by mutex_
+    int64_t offset_fine_ = 0;             // guarded by mutex_
     std::vector<connection> connections_; // guarded by mutex_; closed by serve() only
 
     int listener_ = -1;

@@ -77,8 +77,9 @@ void modem_device::serve_packet(const connection& c, const std::string& packet) 
         reply(c.fd, "ok");
     } else {
         reply(c.fd, "error: unknown message");
-        handset_log(dir_, "modem", "unknown message from pid " + std::to_string(c.pid) + ": \"" +
-                                       packet.substr(0, 60) + "\"");
+        handset_log(dir_, "modem",
+                    "unknown message from pid " + std::to_string(c.pid) + ": \"" +
+                        packet.substr(0, 60) + "\"");
     }
 }
 

@@ -17,8 +17,8 @@
 
 namespace zel {
 
-inline constexpr uint32_t kSmsmEntries = 8;   // state entries 0..7
-inline constexpr uint32_t kSmemItems = 256;   // item numbers 0..255
+inline constexpr uint32_t kSmsmEntries = 8; // state entries 0..7
+inline constexpr uint32_t kSmemItems = 256; // item numbers 0..255
 inline constexpr uint32_t kSmemHeapSize = 8192;
 inline constexpr uint32_t kSmemEventSlots = 64;
 
@@ -32,12 +32,12 @@ inline constexpr uint32_t kSmsmModemUp = 0x100;
 inline constexpr uint32_t kSmsmAppsSyncStart = 0x400;
 
 struct smem_event {
-    uint64_t index;  // arrival number, from 0
-    int64_t utc_ns;  // host UTC when it was logged
-    uint32_t count;  // the sleep-clock count when it was logged
+    uint64_t index; // arrival number, from 0
+    int64_t utc_ns; // host UTC when it was logged
+    uint32_t count; // the sleep-clock count when it was logged
     uint32_t id;
     uint32_t data[3];
-    uint32_t pid;    // the process that logged it
+    uint32_t pid; // the process that logged it
 };
 
 struct smem_event_slot {
@@ -48,9 +48,9 @@ struct smem_event_slot {
 struct modem_shared {
     std::atomic<uint32_t> state[kSmsmEntries];
     // What the modem has done, for `zeltime modem show` and tests.
-    std::atomic<uint32_t> requests;       // bases requests answered
-    std::atomic<uint32_t> pushes;         // base pairs sent to registered extensions
-    std::atomic<uint64_t> sync_seen_at;   // time line + 1 when it saw 0x400; 0: not yet
+    std::atomic<uint32_t> requests;        // bases requests answered
+    std::atomic<uint32_t> pushes;          // base pairs sent to registered extensions
+    std::atomic<uint64_t> sync_seen_at;    // time line + 1 when it saw 0x400; 0: not yet
     std::atomic<uint64_t> sync_written_at; // time line + 1 when it wrote item 83; 0: not yet
     // Item n: (size << 32) | (offset into heap + 1); 0 while unallocated.
     std::atomic<uint64_t> items[kSmemItems];

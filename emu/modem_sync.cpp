@@ -14,7 +14,9 @@ namespace {
 // Every wait is bounded, so that a halt is seen within this.
 constexpr uint64_t kPollNs = 20'000'000;
 
-uint64_t delay_ticks(uint32_t ms) { return (uint64_t{ms} * kTickRate + 999) / 1000; }
+uint64_t delay_ticks(uint32_t ms) {
+    return (uint64_t{ms} * kTickRate + 999) / 1000;
+}
 
 } // namespace
 
@@ -35,19 +37,22 @@ void modem_device::sync_run() {
         handset_log(dir_, "modem", "saw 0x400 in entry 0; silent, the sync word stays 0");
         return;
     }
-    handset_log(dir_, "modem", "saw 0x400 in entry 0 at count " + std::to_string(clock.count.load()) +
-                                   "; sync word in " + std::to_string(options_.sync_delay_ms) + " ms");
+    handset_log(dir_, "modem",
+                "saw 0x400 in entry 0 at count " + std::to_string(clock.count.load()) +
+                    "; sync word in " + std::to_string(options_.sync_delay_ms) + " ms");
     const uint64_t due = start + delay_ticks(options_.sync_delay_ms);
     while (!stop_.load()) {
         const uint32_t changes = clock.changes.load();
         const uint64_t now = clock.timeline.load();
         if (now >= due) {
-            auto* word = static_cast<uint32_t*>(smem_item(shared_, kSmemSyncItem, kSmemSyncItemSize));
+            // Recorded first, so that whoever sees the word sees when.
+            shared_.sync_written_at.store(now + 1);
+            auto* word =
+                static_cast<uint32_t*>(smem_item(shared_, kSmemSyncItem, kSmemSyncItemSize));
             if (word)
                 __atomic_store_n(word, 1u, __ATOMIC_RELEASE);
-            shared_.sync_written_at.store(now + 1);
-            handset_log(dir_, "modem", "wrote the sync word at count " +
-                                           std::to_string(clock.count.load()));
+            handset_log(dir_, "modem",
+                        "wrote the sync word at count " + std::to_string(clock.count.load()));
             return;
         }
         // A manual clock moves only by a change; a live one is looked at

@@ -37,8 +37,8 @@ void* smem_item(modem_shared& m, uint32_t item, uint32_t size) {
         } while (!m.heap_used.compare_exchange_weak(offset, offset + rounded,
                                                     std::memory_order_acq_rel));
         const uint64_t mine = uint64_t{size} << 32 | (offset + 1u);
-        claimed = slot.compare_exchange_strong(claimed, mine, std::memory_order_acq_rel) ? mine
-                                                                                         : claimed;
+        claimed =
+            slot.compare_exchange_strong(claimed, mine, std::memory_order_acq_rel) ? mine : claimed;
     }
     if (claimed >> 32 != size)
         return nullptr;

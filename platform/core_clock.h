@@ -36,13 +36,13 @@ extern "C" {
 /* A calendar time, 16 bytes. It checks nothing itself: the clock refuses a
  * date that does not exist. */
 typedef struct SYSTEMTIME {
-    uint16_t year;        /* 1601 to 30827 */
-    uint16_t month;       /* 1 to 12 */
-    uint16_t day_of_week; /* 0 = Sunday to 6; the clock ignores it when set */
-    uint16_t day;         /* 1 to the month's length (Gregorian) */
-    uint16_t hour;        /* 0 to 23 */
-    uint16_t minute;      /* 0 to 59 */
-    uint16_t second;      /* 0 to 59 */
+    uint16_t year;         /* 1601 to 30827 */
+    uint16_t month;        /* 1 to 12 */
+    uint16_t day_of_week;  /* 0 = Sunday to 6; the clock ignores it when set */
+    uint16_t day;          /* 1 to the month's length (Gregorian) */
+    uint16_t hour;         /* 0 to 23 */
+    uint16_t minute;       /* 0 to 59 */
+    uint16_t second;       /* 0 to 59 */
     uint16_t milliseconds; /* 0 to 999 */
 } SYSTEMTIME;
 
@@ -51,13 +51,13 @@ typedef struct SYSTEMTIME {
 
 /* The time zone, 172 bytes. Universal time = local time + bias (minutes). */
 typedef struct TIME_ZONE_INFORMATION {
-    int32_t bias;                 /* offset 0 */
-    char16_t standard_name[32];   /* offset 4 */
-    SYSTEMTIME standard_date;     /* offset 68 */
-    int32_t standard_bias;        /* offset 84 */
-    char16_t daylight_name[32];   /* offset 88 */
-    SYSTEMTIME daylight_date;     /* offset 152 */
-    int32_t daylight_bias;        /* offset 168 */
+    int32_t bias;               /* offset 0 */
+    char16_t standard_name[32]; /* offset 4 */
+    SYSTEMTIME standard_date;   /* offset 68 */
+    int32_t standard_bias;      /* offset 84 */
+    char16_t daylight_name[32]; /* offset 88 */
+    SYSTEMTIME daylight_date;   /* offset 152 */
+    int32_t daylight_bias;      /* offset 168 */
 } TIME_ZONE_INFORMATION;
 
 #define TIME_ZONE_ID_UNKNOWN 0u /* the read failed */

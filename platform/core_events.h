@@ -60,9 +60,9 @@ typedef struct core_object* core_handle;
 #ifndef ERROR_INVALID_PARAMETER
 #define ERROR_INVALID_PARAMETER 87u /* a bad count, wait-all, or duplicate handle */
 #endif
-#define ERROR_NOT_SUPPORTED 50u       /* a manual-reset event */
-#define ERROR_INVALID_NAME 123u       /* too long, or with a backslash */
-#define ERROR_ALREADY_EXISTS 183u     /* create-or-open found the name */
+#define ERROR_NOT_SUPPORTED 50u   /* a manual-reset event */
+#define ERROR_INVALID_NAME 123u   /* too long, or with a backslash */
+#define ERROR_ALREADY_EXISTS 183u /* create-or-open found the name */
 
 /* The calling thread's last error, as the last of these calls that sets
  * one left it. */

@@ -11,7 +11,7 @@
 // division, so a stamp that arrives unnormalised (sub-period up to 0xFFFF)
 // leaves normalised. t * 1,200 + sub stays below 2^43: the largest tick
 // difference, about 36.4 hours, is added exactly.
-static inline void time_stamp_add_ticks(time_stamp* stamp, timetick ticks) {
+[[gnu::always_inline]] static inline void time_stamp_add_ticks(time_stamp* stamp, timetick ticks) {
     uint32_t sub = u64_low(stamp) & 0xFFFFu;
     u64_sub32(stamp, sub);
 

@@ -10,7 +10,7 @@
 // Quarter milliseconds: a period is 5 of them, and 9,831 fine units stand
 // for one (exactly 9,830.4), so a sub-period count adds 0 to 6. The added 2
 // rounds the final division by 4 to the nearest millisecond, halves up.
-static inline void time_stamp_to_ms(time_stamp* stamp) {
+[[gnu::always_inline]] static inline void time_stamp_to_ms(time_stamp* stamp) {
     uint32_t sub = u64_low(stamp) & 0xFFFFu;
     u64_shift(stamp, -16);
     u64_mul32(stamp, stamp, 5);
@@ -20,7 +20,7 @@ static inline void time_stamp_to_ms(time_stamp* stamp) {
 
 // Units of 32 periods (40 ms) first, so the seconds are one division by 25
 // that fits u64_div16.
-static inline uint32_t time_stamp_to_secs(const time_stamp* stamp) {
+[[gnu::always_inline]] static inline uint32_t time_stamp_to_secs(const time_stamp* stamp) {
     u64 x;
     u64_copy(&x, stamp);
     u64_shift(&x, -21);

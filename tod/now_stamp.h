@@ -17,7 +17,7 @@
 // after release. The elapsed ticks are right only while fewer than 2^32 lie
 // between the base tick and the counter, which the re-base task sees to.
 // The counter read is timetick_get_safe's, inline.
-static inline void time_now_stamp_with(time_stamp* dst, u64* uptime_base) {
+[[gnu::always_inline]] static inline void time_now_stamp_with(time_stamp* dst, u64* uptime_base) {
     uint32_t held = vek_int_lock();
     *dst = time_shared->base_stamp;
     timetick now = timetick_read_stable();

@@ -13,7 +13,9 @@ constexpr int64_t kDaysPer400Years = 365 * 400 + 97;
 // March, so that the leap day ends it.
 constexpr int64_t kDays0000To1970 = 719'468;
 
-bool is_leap(uint32_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool is_leap(uint32_t year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 // Days since 1970-01-01 of a date (all years here are after 0).
 int64_t days_from_civil(int64_t y, uint32_t m, uint32_t d) {
@@ -50,8 +52,8 @@ uint16_t days_in_month(uint32_t year, uint32_t month) {
 
 bool systemtime_valid(const SYSTEMTIME& t) {
     return t.year >= SYSTEMTIME_YEAR_MIN && t.year <= SYSTEMTIME_YEAR_MAX && t.month >= 1 &&
-           t.month <= 12 && t.day >= 1 && t.day <= days_in_month(t.year, t.month) &&
-           t.hour < 24 && t.minute < 60 && t.second < 60 && t.milliseconds < 1000;
+           t.month <= 12 && t.day >= 1 && t.day <= days_in_month(t.year, t.month) && t.hour < 24 &&
+           t.minute < 60 && t.second < 60 && t.milliseconds < 1000;
 }
 
 int64_t systemtime_to_ms(const SYSTEMTIME& t) {

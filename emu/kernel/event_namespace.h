@@ -84,8 +84,8 @@ inline event_namespace& events_of(handset_segment& seg) {
 // Creates or opens the event `name` (`units` long; 0 units: an unnamed
 // event) for the calling process. `error` is ERROR_ALREADY_EXISTS when
 // the name existed (`initial` is then ignored).
-uint64_t kernel_event_open(handset_segment& seg, const char16_t* name, uint32_t units,
-                           bool initial, uint32_t& error);
+uint64_t kernel_event_open(handset_segment& seg, const char16_t* name, uint32_t units, bool initial,
+                           uint32_t& error);
 bool kernel_handle_close(handset_segment& seg, uint64_t handle, uint32_t& error);
 bool kernel_event_set(handset_segment& seg, uint64_t handle, uint32_t& error);
 // Waits for any of `count` events, `timeout_ms` measured on the segment's
@@ -102,8 +102,7 @@ struct event_look {
     uint32_t refs;
     bool signalled;
 };
-bool kernel_event_look(handset_segment& seg, const char16_t* name, uint32_t units,
-                       event_look& out);
+bool kernel_event_look(handset_segment& seg, const char16_t* name, uint32_t units, event_look& out);
 
 // Internal to the namespace's files: the handle's slot when `handle` is
 // an open handle of the calling process, else null.

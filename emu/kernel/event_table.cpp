@@ -13,11 +13,17 @@ namespace {
 
 constexpr uint64_t kOpen = 1;
 
-uint64_t self_pid() { return static_cast<uint64_t>(getpid()); }
+uint64_t self_pid() {
+    return static_cast<uint64_t>(getpid());
+}
 
-uint32_t generation_of(uint32_t state) { return (state >> 1) & 0xFFFFu; }
+uint32_t generation_of(uint32_t state) {
+    return (state >> 1) & 0xFFFFu;
+}
 
-bool process_exists(uint32_t pid) { return kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH; }
+bool process_exists(uint32_t pid) {
+    return kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+}
 
 bool name_is(const event_object& o, const char16_t* name, uint32_t units) {
     return o.refs > 0 && o.name_units == units &&
@@ -132,8 +138,8 @@ event_handle_slot* event_handle_of(event_namespace& ns, uint64_t handle) {
     return h.owner.load() == expected ? &h : nullptr;
 }
 
-uint64_t kernel_event_open(handset_segment& seg, const char16_t* name, uint32_t units,
-                           bool initial, uint32_t& error) {
+uint64_t kernel_event_open(handset_segment& seg, const char16_t* name, uint32_t units, bool initial,
+                           uint32_t& error) {
     if (!valid_name(name, units)) {
         error = ERROR_INVALID_NAME;
         return 0;

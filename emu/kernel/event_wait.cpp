@@ -26,7 +26,9 @@ struct wait_target {
     uint32_t generation;
 };
 
-uint32_t generation_of(uint32_t state) { return (state >> 1) & 0xFFFFu; }
+uint32_t generation_of(uint32_t state) {
+    return (state >> 1) & 0xFFFFu;
+}
 
 bool resolve(event_namespace& ns, uint64_t handle, wait_target& out) {
     event_handle_slot* h = event_handle_of(ns, handle);
@@ -50,7 +52,9 @@ int take(const wait_target& t) {
     }
 }
 
-uint64_t ms_to_ticks(uint64_t ms) { return (ms * kTickRate + 999) / 1000; }
+uint64_t ms_to_ticks(uint64_t ms) {
+    return (ms * kTickRate + 999) / 1000;
+}
 
 // How long to sleep before looking at a deadline on the time line again.
 timespec slice_until(const sleep_clock_page& clock, uint64_t deadline) {

@@ -13,7 +13,9 @@ namespace {
 
 constexpr uint64_t kDeadOwnerCheckNs = 10'000'000; // 10 ms
 
-uint32_t self_tid() { return static_cast<uint32_t>(syscall(SYS_gettid)); }
+uint32_t self_tid() {
+    return static_cast<uint32_t>(syscall(SYS_gettid));
+}
 
 bool thread_exists(uint32_t tid) {
     return kill(static_cast<pid_t>(tid), 0) == 0 || errno != ESRCH;

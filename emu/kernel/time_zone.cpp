@@ -27,7 +27,8 @@ uint32_t hive_zone(const kernel_context& ctx, zone_copy& out) {
         if (h.find(zone_key(), key) != ERROR_SUCCESS)
             return ERROR_SUCCESS;
         reg_value v;
-        if (h.get(key, kTimeZoneInformation, v) == ERROR_SUCCESS && v.data.size() == sizeof out.info)
+        if (h.get(key, kTimeZoneInformation, v) == ERROR_SUCCESS &&
+            v.data.size() == sizeof out.info)
             std::memcpy(&out.info, v.data.data(), sizeof out.info);
         if (h.get(key, kTimeZoneDaylight, v) == ERROR_SUCCESS && v.data.size() == 4)
             out.daylight = v.data[0] | v.data[1] | v.data[2] | v.data[3] ? 1 : 0;
@@ -61,7 +62,9 @@ reg_value binary_of(const TIME_ZONE_INFORMATION& info) {
     return {REG_BINARY, std::vector<uint8_t>(bytes, bytes + sizeof info)};
 }
 
-reg_value dword_of(uint32_t n) { return {REG_DWORD, {static_cast<uint8_t>(n), 0, 0, 0}}; }
+reg_value dword_of(uint32_t n) {
+    return {REG_DWORD, {static_cast<uint8_t>(n), 0, 0, 0}};
+}
 
 // Writes one value and, inside the same hive transaction, applies `apply`
 // to the kernel's copy under its lock.

@@ -23,8 +23,12 @@ ZEL_PEER void smem_log_event(uint32_t id, uint32_t data1, uint32_t data2, uint32
         zel::smem_event_log(*s, id, data1, data2, data3);
 }
 
-ZEL_PEER uint32_t SMD_Init(const char16_t*, const void*) { return 1; }
-ZEL_PEER int SMD_Deinit(uint32_t) { return 1; }
+ZEL_PEER uint32_t SMD_Init(const char16_t*, const void*) {
+    return 1;
+}
+ZEL_PEER int SMD_Deinit(uint32_t) {
+    return 1;
+}
 
 static_assert(std::is_same_v<decltype(&smsm_set_state), smsm_set_state_fn>);
 static_assert(std::is_same_v<decltype(&smsm_clr_state), smsm_clr_state_fn>);

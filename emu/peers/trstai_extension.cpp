@@ -42,7 +42,9 @@ ZEL_PEER __attribute__((noinline)) void time_tod_set_apps_bases_reg_event(void) 
 
 // The modem sends its pair to this process's registered thread; a process
 // that has not registered asks in vain (the modem still counts the request).
-ZEL_PEER void time_tod_request_apps_bases(void) { tell_modem("request"); }
+ZEL_PEER void time_tod_request_apps_bases(void) {
+    tell_modem("request");
+}
 
 ZEL_PEER void time_remote_set_user_time_external(const time_stamp* stamp) {
     if (stamp)

@@ -10,14 +10,16 @@
 #include "handset_segment.h"
 #include "segment_map.h"
 #include "tick/tick.h"
+#include "vek_records.h"
 
 #include <dlfcn.h>
 #include <new>
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace zel {
 
-handset_segment* g_segment = nullptr;
+std::atomic<handset_segment*> g_segment{nullptr};
 bool g_keep_mappings = false;
 
 namespace {
@@ -51,15 +53,26 @@ void* module_handle() {
 bool attach(const std::string& dir) {
     attached_dir_storage() = dir;
     g_mapping = segment_map(dir);
-    g_segment = g_mapping.segment ? g_mapping.segment : private_segment();
+    g_segment.store(g_mapping.segment ? g_mapping.segment : private_segment(),
+                    std::memory_order_release);
     time_module_entry(module_handle(), DLL_PROCESS_ATTACH, nullptr);
     return g_mapping.segment != nullptr;
 }
 
 void detach() {
+    // Threads of this process may still run (a test's tasks and timers, an
+    // extension's thread): they see the private record from now on, and the
+    // timer service lets go of the timers armed in the segment. The old
+    // pages stay mapped, unused, for the process's life, so that a thread
+    // still inside a call never reads unmapped memory.
+    g_keep_mappings = true;
     time_module_entry(module_handle(), DLL_PROCESS_DETACH, nullptr);
-    segment_unmap(g_mapping);
-    g_segment = private_segment();
+    g_segment.store(private_segment(), std::memory_order_release);
+    if (g_mapping.segment)
+        timers_forget_within(g_mapping.segment, sizeof(handset_segment));
+    if (g_mapping.fd >= 0)
+        close(g_mapping.fd);
+    g_mapping = {};
 }
 
 __attribute__((constructor)) void module_attach() { attach(handset_dir_from_env()); }

@@ -14,16 +14,22 @@ namespace {
 
 thread_local uint32_t t_last_error;
 
-uint64_t value_of(core_handle h) { return reinterpret_cast<uintptr_t>(h); }
+uint64_t value_of(core_handle h) {
+    return reinterpret_cast<uintptr_t>(h);
+}
 
-core_handle handle_of(uint64_t value) { return reinterpret_cast<core_handle>(value); }
+core_handle handle_of(uint64_t value) {
+    return reinterpret_cast<core_handle>(value);
+}
 
 } // namespace
 
-extern "C" uint32_t core_get_last_error(void) { return t_last_error; }
+extern "C" uint32_t core_get_last_error(void) {
+    return t_last_error;
+}
 
-extern "C" core_handle core_event_create(const void*, uint32_t manual_reset,
-                                         uint32_t initial_state, const char16_t* name) {
+extern "C" core_handle core_event_create(const void*, uint32_t manual_reset, uint32_t initial_state,
+                                         const char16_t* name) {
     if (manual_reset) {
         t_last_error = ERROR_NOT_SUPPORTED;
         return nullptr;

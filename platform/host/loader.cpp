@@ -30,7 +30,9 @@ struct module_entry {
 std::mutex g_mutex;
 module_entry g_modules[kMaxModules]; // guarded by g_mutex
 
-void log_loader(const std::string& text) { zel::handset_log(zel::attached_dir(), "loader", text); }
+void log_loader(const std::string& text) {
+    zel::handset_log(zel::attached_dir(), "loader", text);
+}
 
 // File names compare without regard to the case of ASCII letters, as on
 // the platform's file system: the file itself when it exists, else one of

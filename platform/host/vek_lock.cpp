@@ -8,6 +8,15 @@
 // sleeper only when kWaiters says there is one; a woken taker competes with
 // newcomers, so a holder that sleeps or is preempted never starts a convoy.
 //
+// Under contention the cost is the word's cache line moving between cores,
+// not the stretches: a spinner that looks at the word takes the line from
+// the holder, and one that takes the lock takes it for a whole handover.
+// Spinners therefore wait before their first look and back off between
+// looks, so that a holder that takes the lock again at once (a thread making
+// queries in a row) keeps the line for a run of stretches, and the lock
+// changes hands tens of times less often than it is taken. A spinner waits
+// at most kSpinRounds looks, about 30 µs, before it sleeps.
+//
 // A holder can die holding it (SIGKILL). Sleepers therefore sleep in slices
 // of kDeadHolderCheck; after a slice in which the owner did not change they
 // ask the kernel whether the owner's thread still exists, and when it does
@@ -26,8 +35,14 @@ namespace {
 
 constexpr uint32_t kOwnerMask = 0x3FFFFFFFu;
 constexpr uint32_t kWaiters = 0x40000000u;
-constexpr int kSpins = 40;
-constexpr int kMaxPauses = 64;
+// Pauses before the first look, doubling to kMaxPauses between later ones:
+// 992 pauses in all. A pause takes about 29 ns on the machine of
+// bench/RESULTS.md (it is the CPU's to choose, from a few ns to about 40),
+// so the first look comes about 1 µs after the failed take and the spinner
+// sleeps after about 30 µs.
+constexpr int kSpinRounds = 6;
+constexpr int kFirstPauses = 32;
+constexpr int kMaxPauses = 256;
 constexpr uint64_t kDeadHolderCheckNs = 10'000'000; // 10 ms
 
 __attribute__((tls_model("initial-exec"))) thread_local uint32_t t_tid;
@@ -57,18 +72,18 @@ bool thread_exists(uint32_t tid) {
     return kill(static_cast<pid_t>(tid), 0) == 0 || errno != ESRCH;
 }
 
-// Spinners back off exponentially between looks, so that a release is not
-// met by every spinner's compare-and-swap at once (the line would bounce
-// between cores for each of them).
+// Waits, then looks; a look that finds the word free tries to take it.
+// Backing off exponentially also spreads the spinners' looks, so that a
+// release is not met by all their compare-and-swaps at once.
 bool try_spin(std::atomic<uint32_t>& w, uint32_t me) {
-    int pauses = 1;
-    for (int i = 0; i < kSpins; ++i) {
+    int pauses = kFirstPauses;
+    for (int round = 0; round < kSpinRounds; ++round) {
+        for (int p = 0; p < pauses; ++p)
+            cpu_relax();
         uint32_t cur = w.load(std::memory_order_relaxed);
         if (cur == 0 && w.compare_exchange_weak(cur, me, std::memory_order_acquire,
                                                 std::memory_order_relaxed))
             return true;
-        for (int p = 0; p < pauses; ++p)
-            cpu_relax();
         if (pauses < kMaxPauses)
             pauses <<= 1;
     }

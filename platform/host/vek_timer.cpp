@@ -59,6 +59,19 @@ void fire_due(std::vector<std::pair<vek_task*, uint32_t>>& due, uint64_t& earlie
 
 } // namespace
 
+namespace zel {
+
+void timers_forget_within(const void* begin, size_t size) {
+    std::lock_guard guard(g_mutex);
+    const auto* first = static_cast<const unsigned char*>(begin);
+    std::erase_if(g_armed, [&](vek_timer* t) {
+        const auto* p = reinterpret_cast<const unsigned char*>(t);
+        return p >= first && p < first + size;
+    });
+}
+
+} // namespace zel
+
 extern "C" void vek_def_timer(vek_timer* timer, vek_task* task, uint32_t mask) {
     std::lock_guard guard(g_mutex);
     zel::timer_record* t = zel::timer_rec(timer);

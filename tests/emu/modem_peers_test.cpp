@@ -53,15 +53,18 @@ TEST(ModemPeers, TheExtensionOutlivesAHaltedBoardAndRegistersWithTheNext) {
     ASSERT_TRUE(eventually([&] { return registered(board.dir(), 1); }));
     std::string error;
     ASSERT_TRUE(zel::handset_halt(board.dir(), error)) << error;
-    ASSERT_TRUE(eventually([&] { return log_of(board.dir()).find("extension: lost the modem") !=
-                                        std::string::npos; }));
+    ASSERT_TRUE(eventually([&] {
+        return log_of(board.dir()).find("extension: lost the modem") != std::string::npos;
+    }));
     zel::boot_request again;
     again.board = zel::test::handset::manual();
     again.board.dir = board.dir();
     again.bin_dir = ZEL_BIN_DIR;
     ASSERT_TRUE(zel::handset_boot(again, error)) << error;
-    EXPECT_TRUE(eventually([&] { return registered(board.dir(), 1); }));
-    EXPECT_EQ(count_of(log_of(board.dir()), "extension: registered again with the modem"), 1u);
+    const char* again_line = "extension: registered again with the modem";
+    EXPECT_TRUE(eventually([&] { return count_of(log_of(board.dir()), again_line) > 0; }));
+    EXPECT_TRUE(registered(board.dir(), 1));
+    EXPECT_EQ(count_of(log_of(board.dir()), again_line), 1u);
     EXPECT_EQ(waitpid(extension.pid(), nullptr, WNOHANG), 0) << "the extension's process runs on";
 }
 

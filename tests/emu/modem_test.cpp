@@ -37,7 +37,9 @@ uint64_t boot_stamp() {
     return zel::stamp_from_fine(zel::fine_from_unix_ns(zel::segment()->header.boot_utc_ns));
 }
 
-uint64_t number(const std::string& text) { return std::stoull(text, nullptr, 0); }
+uint64_t number(const std::string& text) {
+    return std::stoull(text, nullptr, 0);
+}
 
 TEST(Modem, ItsTimeIsBootUtcAdvancedByTheClockPlusItsOffset) {
     zel::test::handset board;
@@ -71,9 +73,12 @@ TEST(Modem, ItWritesTheSyncWordItsDelayAfterTheHandshakeStarts) {
     ASSERT_NE(driver, 0u);
     auto alloc = reinterpret_cast<smem_alloc_fn>(core_get_proc_address(smem, u"smem_alloc"));
     auto get = reinterpret_cast<smsm_get_state_fn>(core_get_proc_address(smem, u"smsm_get_state"));
-    auto set = reinterpret_cast<smsm_set_state_fn>(core_get_proc_address(driver, u"smsm_set_state"));
-    auto clr = reinterpret_cast<smsm_clr_state_fn>(core_get_proc_address(driver, u"smsm_clr_state"));
-    auto log = reinterpret_cast<smem_log_event_fn>(core_get_proc_address(driver, u"smem_log_event"));
+    auto set =
+        reinterpret_cast<smsm_set_state_fn>(core_get_proc_address(driver, u"smsm_set_state"));
+    auto clr =
+        reinterpret_cast<smsm_clr_state_fn>(core_get_proc_address(driver, u"smsm_clr_state"));
+    auto log =
+        reinterpret_cast<smem_log_event_fn>(core_get_proc_address(driver, u"smem_log_event"));
     ASSERT_TRUE(alloc && get && set && clr && log);
     auto* sync = static_cast<volatile uint32_t*>(alloc(83, 4));
     ASSERT_NE(sync, nullptr);
@@ -86,7 +91,9 @@ TEST(Modem, ItWritesTheSyncWordItsDelayAfterTheHandshakeStarts) {
     ASSERT_TRUE(eventually([&] { return m.sync_seen_at.load() != 0; }));
     board.advance(32768);
     ASSERT_TRUE(eventually([&] { return *sync != 0; }));
-    EXPECT_GE(m.sync_written_at.load() - m.sync_seen_at.load(), 32768u) << "not before its delay";
+    const uint64_t written = m.sync_written_at.load();
+    ASSERT_NE(written, 0u);
+    EXPECT_GE(written - m.sync_seen_at.load(), 32768u) << "not before its delay";
     log(0x40002, 0, 0, 0);
     clr(1, 0x400);
     set(0, 0x800);
@@ -104,8 +111,9 @@ TEST(Modem, ItWritesTheSyncWordItsDelayAfterTheHandshakeStarts) {
 
 TEST(Modem, BadRequestsAreRefused) {
     zel::test::handset board;
-    const char* bad[] = {"modem offset 5s", "modem offset 10000000000001", "modem state set 8 1",
-                         "modem state flip 0 1", "modem state set 0", "modem reboot"};
+    const char* bad[] = {"modem offset 5s",     "modem offset 10000000000001",
+                         "modem state set 8 1", "modem state flip 0 1",
+                         "modem state set 0",   "modem reboot"};
     for (const char* request : bad) {
         std::string answer, error;
         EXPECT_FALSE(zel::board_request(board.dir(), request, answer, error)) << request;

@@ -24,7 +24,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
-#include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace zel {
@@ -91,20 +91,28 @@ int as_other_user(const std::function<int()>& body) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
 }
 
-// In the child: 0 when nothing answers `address`, else what got through.
+// What another user's connection to a socket gets, in the child.
+enum talk_result { kept_out = 0, answered = 1, left_waiting = 2, no_socket = 3 };
+
 int talk_to(const sockaddr_un& address) {
     int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
     if (fd < 0)
-        return 91;
+        return no_socket;
     timeval two_seconds{2, 0};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &two_seconds, sizeof two_seconds);
     if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
-        return 0; // refused at the door
+        return kept_out; // refused at the door
     char answer[256];
     const bool sent = send(fd, "ping", 4, MSG_NOSIGNAL) == 4;
-    const ssize_t n = sent ? recv(fd, answer, sizeof answer, 0) : -1;
+    const ssize_t n = recv(fd, answer, sizeof answer, 0);
+    const int error = errno;
     close(fd);
-    return n > 0 ? 1 : 0; // an answer is a way in; a closed connection is not
+    if (n > 0)
+        return answered;
+    if (n < 0 && (error == EAGAIN || error == EWOULDBLOCK))
+        return left_waiting; // neither served nor dropped
+    (void)sent;              // a send refused by a dropped connection is a drop too
+    return kept_out;
 }
 
 sockaddr_un address_of(const std::string& path) {
@@ -154,7 +162,7 @@ TEST(Security, AnotherUserCannotReachTheBoardItsMemoryOrItsHive) {
     const sockaddr_un board = address_of(h.dir + "/" + kBoardSocket);
     const std::string hive_file = h.dir + "/" + kHiveFile;
 
-    EXPECT_EQ(as_other_user([&] { return talk_to(board); }), 0) << "the board answered";
+    EXPECT_EQ(as_other_user([&] { return talk_to(board); }), kept_out);
     EXPECT_EQ(as_other_user([&] {
                   const int rw = shm_open(shm.c_str(), O_RDWR, 0);
                   const int ro = shm_open(shm.c_str(), O_RDONLY, 0);
@@ -170,29 +178,30 @@ TEST(Security, AnotherUserCannotReachTheBoardItsMemoryOrItsHive) {
     EXPECT_TRUE(board_request(h.dir, "ping", answer, error)) << error;
 }
 
-// The peer check on its own: a socket that file modes do not guard (made
-// reachable on purpose) still drops a connection of another user.
-TEST(Security, AChannelDropsAnotherUsersConnection) {
+// The peer check on its own: with the directory opened for passage and the
+// sockets for anyone (which no boot does), every channel of the handset
+// (the board's, the modem's, the radio layer's) still drops another user's
+// connection, while the owner is still served.
+TEST(Security, EveryChannelDropsAnotherUsersConnection) {
     SKIP_UNLESS_ROOT();
-    const std::string dir = test::temp_dir("zel-channel");
-    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
-    std::string error;
-    const int listener = channel_listen(dir, "open.sock", error);
-    ASSERT_GE(listener, 0) << error;
-    EXPECT_EQ(mode_of(dir + "/open.sock") & 0777, 0600u);
-    ASSERT_EQ(chmod((dir + "/open.sock").c_str(), 0666), 0);
-    std::thread server([&] { channel_accept_loop(listener, [](const std::string&) { return "ok"; }); });
-
-    const sockaddr_un address = address_of(dir + "/open.sock");
-    EXPECT_EQ(as_other_user([&] { return talk_to(address); }), 0) << "another user got an answer";
-    std::string answer;
-    EXPECT_TRUE(channel_request(dir, "open.sock", "ping", answer, error)) << error;
-    EXPECT_EQ(answer, "ok") << "the owner is served";
-
-    shutdown(listener, SHUT_RDWR);
-    close(listener);
-    server.join();
-    test::remove_tree(dir);
+    booted_handset h;
+    ASSERT_EQ(chmod(h.dir.c_str(), 0711), 0);
+    std::vector<std::string> sockets;
+    walk(h.dir, [&](const std::string& path) {
+        if (S_ISSOCK(mode_of(path)))
+            sockets.push_back(path);
+    });
+    ASSERT_GE(sockets.size(), 1u);
+    for (const std::string& path : sockets) {
+        SCOPED_TRACE(path);
+        ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+        const sockaddr_un address = address_of(path);
+        EXPECT_EQ(as_other_user([&] { return talk_to(address); }), kept_out);
+        ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    }
+    ASSERT_EQ(chmod(h.dir.c_str(), 0700), 0);
+    std::string answer, error;
+    EXPECT_TRUE(board_request(h.dir, "ping", answer, error)) << error;
 }
 
 struct unsafe_dir_case {

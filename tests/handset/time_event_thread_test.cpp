@@ -5,8 +5,10 @@
 
 #include "emu/kernel/event_namespace.h"
 #include "emu/notice_journal_read.h"
+#include "handset_dir.h"
 #include "platform/core_clock.h"
 #include "platform/core_events.h"
+#include "platform/registry_test_support.h"
 #include "registry_process.h"
 #include "support/handset_fixture.h"
 #include "support/handset_hive.h"
@@ -79,9 +81,8 @@ class TimeEventThread : public ::testing::Test {
     void SetUp() override {
         thread = start_thread_process();
         ASSERT_GT(thread, 0);
-        ASSERT_TRUE(eventually([] {
-            return look(0).refs && look(1).refs && look(2).refs;
-        })) << "the thread did not make its events";
+        ASSERT_TRUE(eventually([] { return look(0).refs && look(1).refs && look(2).refs; }))
+            << "the thread did not make its events";
     }
     void TearDown() override {
         kill(thread, SIGKILL);
@@ -162,6 +163,22 @@ TEST_F(TimeEventThread, SignalsWhileTheThreadIsBusyAreServedOnce) {
     core_close_handle(h);
 }
 
+TEST_F(TimeEventThread, TheUserTimeReachesTheModemInWholeSeconds) {
+    const SYSTEMTIME set{2030, 1, 0, 1, 0, 0, 0, 750};
+    ASSERT_EQ(core_clock_set(&set), 1u);
+    signal(TIME_EVENT_SET_USER_TIME);
+    board.advance(1639); // the 50 ms before the clock is read: it reads 00:00:00.800
+    const std::string log_file = zel::handset_path(board.dir(), zel::kLogFile);
+    const std::string from = "user time 2030-01-01 00:00:00.000 from pid " + std::to_string(thread);
+    EXPECT_TRUE(eventually([&] {
+        return zel::test::read_file(log_file).find(from) != std::string::npos;
+    })) << zel::test::read_file(log_file);
+    std::string answer, error;
+    ASSERT_TRUE(zel::board_request(board.dir(), "modem show", answer, error)) << error;
+    EXPECT_NE(answer.find("time 0x0125d4a460000000"), std::string::npos)
+        << "the modem's time is now the stamp handed over: " << answer;
+}
+
 TEST(TimeEventThreadStart, AnEventThatCannotBeMadeEndsTheThreadAndReleasesTheOthers) {
     zel::test::handset board;
     std::vector<core_handle> fillers;
@@ -196,7 +213,8 @@ TEST_F(TimeStampFromClock, TheMillisecondsAreDropped) {
         SYSTEMTIME clock;
         uint64_t stamp;
     } cases[] = {
-        {"12:00:00.999 gives the stamp of 12:00:00", {2024, 5, 0, 1, 12, 0, 0, 999},
+        {"12:00:00.999 gives the stamp of 12:00:00",
+         {2024, 5, 0, 1, 12, 0, 0, 999},
          0x1048271e8000000},
         {"the epoch", {1980, 1, 0, 6, 0, 0, 0, 0}, 0},
         {"one second and 999 ms after the epoch", {1980, 1, 0, 6, 0, 0, 1, 999}, 0x3200000},

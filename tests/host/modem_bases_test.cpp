@@ -22,7 +22,9 @@ namespace {
 using zel::test::child_process;
 using zel::test::eventually;
 
-uint64_t value(const u64& v) { return uint64_t{v.high} << 32 | v.low; }
+uint64_t value(const u64& v) {
+    return uint64_t{v.high} << 32 | v.low;
+}
 
 uint64_t ms_now() {
     u64 v;
@@ -43,7 +45,7 @@ uint64_t stamp_now() {
 }
 
 class ModemBases : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         board.set_count(5 * 32768);
         uptime_base_init();
@@ -69,15 +71,17 @@ protected:
 TEST_F(ModemBases, APushedPairReachesEveryProcessAndUptimeRunsOn) {
     board.request("modem push");
     ASSERT_TRUE(notices(1));
-    const uint64_t boot = zel::stamp_from_fine(zel::fine_from_unix_ns(zel::segment()->header.boot_utc_ns));
+    const uint64_t boot =
+        zel::stamp_from_fine(zel::fine_from_unix_ns(zel::segment()->header.boot_utc_ns));
     EXPECT_EQ(stamp_now(), boot) << "the modem's time: boot UTC, no tick run since";
-    EXPECT_EQ(uptime_now(), 0u) << "from 1980 to now without a jump";
+    // The uptime base moves just after the notice is sent.
+    EXPECT_TRUE(eventually([] { return uptime_now() == 0; })) << "from 1980 to now without a jump";
 
     const uint64_t before = ms_now();
     board.request("modem offset 5000");
     ASSERT_TRUE(notices(2));
     EXPECT_EQ(ms_now(), before + 5000);
-    EXPECT_EQ(uptime_now(), 0u);
+    EXPECT_TRUE(eventually([] { return uptime_now() == 0; }));
     EXPECT_EQ(other_process("--ms"), std::to_string(before + 5000) + "\n");
     EXPECT_EQ(other_process("--uptime-ms"), "0\n");
 
@@ -94,7 +98,7 @@ TEST_F(ModemBases, AUserTimeHandedToTheModemComesBackAsItsPair) {
     child_process time_event([&] { modem_link_set_user_time(&user); });
     ASSERT_TRUE(notices(1));
     EXPECT_EQ(stamp_now(), value(user));
-    EXPECT_EQ(uptime_now(), 0u);
+    EXPECT_TRUE(eventually([] { return uptime_now() == 0; }));
     std::string answer, error;
     ASSERT_TRUE(zel::board_request(board.dir(), "modem show", answer, error));
     EXPECT_NE(answer.find("2026-12-22 14:09:33.000"), std::string::npos) << answer;

@@ -41,8 +41,12 @@ class CoreEvents : public ::testing::Test {
     zel::test::handset board;
 };
 
-uint64_t value_of(core_handle h) { return reinterpret_cast<uintptr_t>(h); }
-core_handle handle_of(uint64_t v) { return reinterpret_cast<core_handle>(v); }
+uint64_t value_of(core_handle h) {
+    return reinterpret_cast<uintptr_t>(h);
+}
+core_handle handle_of(uint64_t v) {
+    return reinterpret_cast<core_handle>(v);
+}
 
 TEST_F(CoreEvents, AutoResetAndLowestIndexFirstAcrossProcesses) {
     core_handle h[3] = {make(u"zel.A"), make(u"zel.B"), make(u"zel.C")};

@@ -44,7 +44,8 @@ TEST_F(CoreTimeZone, AHiveWithoutAZoneIsOnUtc) {
 }
 
 TEST_F(CoreTimeZone, TheRecordAndTheDaylightStateAreKeptApart) {
-    const TIME_ZONE_INFORMATION berlin = zone_of(-60, u"W. Europe Standard Time", u"W. Europe Daylight Time");
+    const TIME_ZONE_INFORMATION berlin =
+        zone_of(-60, u"W. Europe Standard Time", u"W. Europe Daylight Time");
     ASSERT_NE(core_time_zone_set(&berlin), 0u);
     TIME_ZONE_INFORMATION z{};
     EXPECT_EQ(core_time_zone_get(&z), TIME_ZONE_ID_STANDARD);
@@ -78,7 +79,8 @@ TEST(CoreTimeZonePersistence, SurvivesAHaltAndABootOfTheSameHandset) {
     };
     boot();
     { zel::test::handset_hive seeded(dir); }
-    const TIME_ZONE_INFORMATION zone = zone_of(300, u"Eastern Standard Time", u"Eastern Daylight Time");
+    const TIME_ZONE_INFORMATION zone =
+        zone_of(300, u"Eastern Standard Time", u"Eastern Daylight Time");
     ASSERT_NE(core_time_zone_set(&zone), 0u);
     core_daylight_set(1);
     halt();

@@ -20,7 +20,7 @@ std::string handset_log_text(const std::string& dir) {
 }
 
 class Loader : public ::testing::Test {
-protected:
+  protected:
     zel::test::handset board;
 };
 

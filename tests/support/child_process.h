@@ -11,7 +11,7 @@
 namespace zel::test {
 
 class child_process {
-public:
+  public:
     // Forks; the child runs `setup`, says so, and sleeps until killed.
     // Returns once the child has said so (or failed the test after 10 s).
     explicit child_process(const std::function<void()>& setup);
@@ -21,7 +21,7 @@ public:
 
     pid_t pid() const { return pid_; }
 
-private:
+  private:
     pid_t pid_ = -1;
 };
 

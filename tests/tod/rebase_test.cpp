@@ -27,7 +27,9 @@ namespace fs = std::filesystem;
 using zel::test::child_process;
 using zel::test::eventually;
 
-uint64_t value(const u64& v) { return uint64_t{v.high} << 32 | v.low; }
+uint64_t value(const u64& v) {
+    return uint64_t{v.high} << 32 | v.low;
+}
 
 uint64_t stamp_now() {
     time_stamp s;
@@ -44,7 +46,7 @@ uint64_t later_by(uint64_t stamp, uint64_t ticks) {
 }
 
 class Rebase : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { board.set_count(kStartCount); }
 
     // Starts the task and waits until it has armed its first period.
@@ -65,7 +67,8 @@ protected:
     }
 
     uint64_t deadline() {
-        return std::atomic_ref<uint64_t>(zel::timer_rec(&time_shared->rebase_timer)->deadline).load();
+        return std::atomic_ref<uint64_t>(zel::timer_rec(&time_shared->rebase_timer)->deadline)
+            .load();
     }
 
     std::vector<zel::notice_entry> notices() {

@@ -76,8 +76,8 @@ TEST_F(ZeltimeEvents, RtcShowsTheZoneAnotherProcessWrote) {
 
 TEST(ZeltimeEventsNoHandset, SayPlainlyThatNoHandsetRuns) {
     const std::string dir = zel::test::temp_dir("zel-cli-none");
-    for (std::vector<std::string> args : {std::vector<std::string>{"rtc"}, {"event", "X"},
-                                          {"set-time", "2030-01-01 00:00:00"}}) {
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"rtc"}, {"event", "X"}, {"set-time", "2030-01-01 00:00:00"}}) {
         auto r = run_zeltime(dir, args);
         EXPECT_NE(r.status, 0) << args[0];
         EXPECT_NE(r.err.find("no handset runs"), std::string::npos) << r.err;

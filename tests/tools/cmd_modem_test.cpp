@@ -10,7 +10,7 @@ namespace {
 using zel::test::run_zeltime;
 
 class ZeltimeModem : public ::testing::Test {
-protected:
+  protected:
     void boot(std::vector<std::string> options) {
         dir = zel::test::temp_dir("zel-cli");
         options.insert(options.begin(), {"boot", "--manual-clock", "--board-only"});
@@ -64,9 +64,9 @@ TEST_F(ZeltimeModem, AModemBootedWithItsStateClearAndSilentIsNeitherUpNorAnsweri
 TEST_F(ZeltimeModem, BadInputIsOneLineOfErrorAndChangesNothing) {
     boot({});
     const std::vector<std::vector<std::string>> bad = {
-        {"modem", "offset", "5s"},         {"modem", "offset", "99999999999999999"},
+        {"modem", "offset", "5s"},           {"modem", "offset", "99999999999999999"},
         {"modem", "state", "set", "8", "1"}, {"modem", "state", "flip", "0", "1"},
-        {"modem", "state", "set", "0"},    {"modem"},
+        {"modem", "state", "set", "0"},      {"modem"},
     };
     for (const auto& args : bad) {
         auto r = run_zeltime(dir, args);

@@ -48,8 +48,10 @@ struct kernel_session {
 
 std::string error_text(uint32_t error) {
     switch (error) {
-    case ERROR_INVALID_NAME: return "a name is 1 to 260 characters with no backslash";
-    case ERROR_NOT_ENOUGH_MEMORY: return "the handset's object namespace is full";
+    case ERROR_INVALID_NAME:
+        return "a name is 1 to 260 characters with no backslash";
+    case ERROR_NOT_ENOUGH_MEMORY:
+        return "the handset's object namespace is full";
     }
     return "error " + std::to_string(error);
 }
@@ -63,8 +65,8 @@ bool signal_event(zel::handset_segment& seg, const std::string& name) {
     if (wide.empty())
         fail("an event name is 1 to 260 characters");
     uint32_t error = 0;
-    const uint64_t handle = zel::kernel_event_open(
-        seg, wide.data(), static_cast<uint32_t>(wide.size()), false, error);
+    const uint64_t handle =
+        zel::kernel_event_open(seg, wide.data(), static_cast<uint32_t>(wide.size()), false, error);
     if (!handle)
         fail("event '" + name + "': " + error_text(error));
     const bool held_elsewhere = error == ERROR_ALREADY_EXISTS;

@@ -35,7 +35,9 @@ void add_modem_commands(CLI::App& app, context& ctx) {
     auto ms = std::make_shared<std::string>();
     CLI::App* o = m->add_subcommand(
         "offset", "set its offset from boot UTC in ms (signed) and send the new pair; prints it");
-    o->add_option("MS", *ms, "milliseconds, e.g. 5000 or -250")->required()->allow_extra_args(false);
+    o->add_option("MS", *ms, "milliseconds, e.g. 5000 or -250")
+        ->required()
+        ->allow_extra_args(false);
     o->callback([&ctx, ms] { modem_request(ctx, "modem offset " + *ms); });
 
     m->add_subcommand("push", "send its pair to the registered extensions now; prints TICK STAMP")
@@ -45,11 +47,13 @@ void add_modem_commands(CLI::App& app, context& ctx) {
         std::string op, entry, bits;
     };
     auto s = std::make_shared<state_args>();
-    CLI::App* st = m->add_subcommand("state", "set or clear bits of a state entry; prints the word");
+    CLI::App* st =
+        m->add_subcommand("state", "set or clear bits of a state entry; prints the word");
     st->add_option("OP", s->op, "set or clear")->required()->check(CLI::IsMember({"set", "clear"}));
     st->add_option("ENTRY", s->entry, "state entry, 0 to 7")->required();
     st->add_option("BITS", s->bits, "bits (decimal or 0x-hex)")->required();
-    st->callback([&ctx, s] { modem_request(ctx, "modem state " + s->op + " " + s->entry + " " + s->bits); });
+    st->callback(
+        [&ctx, s] { modem_request(ctx, "modem state " + s->op + " " + s->entry + " " + s->bits); });
 }
 
 } // namespace zeltime

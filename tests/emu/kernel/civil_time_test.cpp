@@ -28,8 +28,14 @@ TEST(CivilTime, EveryDayOfTheRangeBothWays) {
     day d;
     int64_t days = 0;
     for (; d.year <= SYSTEMTIME_YEAR_MAX; advance(d), ++days) {
-        const SYSTEMTIME noon{static_cast<uint16_t>(d.year), static_cast<uint16_t>(d.month), 0,
-                              static_cast<uint16_t>(d.date), 12, 0, 0, 0};
+        const SYSTEMTIME noon{static_cast<uint16_t>(d.year),
+                              static_cast<uint16_t>(d.month),
+                              0,
+                              static_cast<uint16_t>(d.date),
+                              12,
+                              0,
+                              0,
+                              0};
         ASSERT_TRUE(zel::systemtime_valid(noon)) << d.year << "-" << d.month << "-" << d.date;
         const int64_t ms = days * kMsPerDay + 12 * 3'600'000;
         ASSERT_EQ(zel::systemtime_to_ms(noon), ms) << d.year << "-" << d.month << "-" << d.date;
@@ -40,7 +46,8 @@ TEST(CivilTime, EveryDayOfTheRangeBothWays) {
         if (d.date == zel::days_in_month(d.year, d.month)) {
             SYSTEMTIME next = noon;
             ++next.day;
-            ASSERT_FALSE(zel::systemtime_valid(next)) << d.year << "-" << d.month << "-" << next.day;
+            ASSERT_FALSE(zel::systemtime_valid(next))
+                << d.year << "-" << d.month << "-" << next.day;
         }
     }
     EXPECT_EQ(days, 10'674'942) << "the days of 29,227 Gregorian years";
