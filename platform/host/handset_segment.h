@@ -7,7 +7,10 @@
 // Page 0 is the sleep-clock register page, mapped on its own by
 // get_virtual_address; everything after it is kernel and board state.
 // Each region starts on its own cache line so that the clock's writes and
-// the lock word never share a line with the time record.
+// the lock word never share a line with the time record. Measured (see
+// bench/RESULTS.md): the lock word on the line of the base pair made
+// time_get about a quarter slower at 8 threads, and on the line of the
+// clock's count about a quarter slower even on one thread.
 #ifndef ZEL_PLATFORM_HOST_HANDSET_SEGMENT_H
 #define ZEL_PLATFORM_HOST_HANDSET_SEGMENT_H
 

@@ -94,7 +94,12 @@ int as_other_user(const std::function<int()>& body) {
 // What another user's connection to a socket gets, in the child.
 enum talk_result { kept_out = 0, answered = 1, left_waiting = 2, no_socket = 3 };
 
-int talk_to(const sockaddr_un& address) {
+// `must_reach`: the socket file must be in reach (the directories on its way
+// open for passage), so that only the channel's own check can keep out.
+int talk_to(const sockaddr_un& address, bool must_reach = false) {
+    struct stat st {};
+    if (must_reach && stat(address.sun_path, &st) != 0)
+        return no_socket;
     int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return no_socket;
@@ -196,7 +201,8 @@ TEST(Security, EveryChannelDropsAnotherUsersConnection) {
         SCOPED_TRACE(path);
         ASSERT_EQ(chmod(path.c_str(), 0666), 0);
         const sockaddr_un address = address_of(path);
-        EXPECT_EQ(as_other_user([&] { return talk_to(address); }), kept_out);
+        EXPECT_EQ(as_other_user([&] { return talk_to(address, true); }), kept_out)
+            << "3: the socket is out of reach (is TMPDIR open for passage?)";
         ASSERT_EQ(chmod(path.c_str(), 0600), 0);
     }
     ASSERT_EQ(chmod(h.dir.c_str(), 0700), 0);
