@@ -9,13 +9,13 @@
 // newcomers, so a holder that sleeps or is preempted never starts a convoy.
 //
 // Under contention the cost is the word's cache line moving between cores,
-// not the stretches: a spinner that looks at the word takes the line from
-// the holder, and one that takes the lock takes it for a whole handover.
-// Spinners therefore wait before their first look and back off between
-// looks, so that a holder that takes the lock again at once (a thread making
-// queries in a row) keeps the line for a run of stretches, and the lock
-// changes hands tens of times less often than it is taken. A spinner waits
-// at most kSpinRounds looks, about 30 µs, before it sleeps.
+// not the stretches: every look by a spinner and every change of holder
+// takes the line across. Spinners therefore wait before their first look
+// and back off between looks, so that a thread that takes the lock again at
+// once (queries in a row) keeps the line for a run of stretches and the
+// lock changes hands far less often than it is taken (bench/RESULTS.md has
+// the figures). A spinner looks kSpinRounds times, over about 30 µs, before
+// it sleeps.
 //
 // A holder can die holding it (SIGKILL). Sleepers therefore sleep in slices
 // of kDeadHolderCheck; after a slice in which the owner did not change they
