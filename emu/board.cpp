@@ -135,6 +135,10 @@ int board_run(const board_options& o, int ready_fd) {
 
     std::string error;
     mkdir(o.dir.c_str(), 0700);
+    if (!handset_dir_trusted(o.dir, error)) { // also when started without zeltime boot
+        say(ready_fd, error);
+        return 1;
+    }
     int lock_fd = take_board_lock(o.dir, error);
     if (lock_fd < 0) {
         say(ready_fd, error);
@@ -198,13 +202,9 @@ int board_run(const board_options& o, int ready_fd) {
     handset_log(o.dir, "board", std::string("halting on ") + strsignal(sig));
     shutdown(listener, SHUT_RDWR);
     close(listener);
-    server.join();
+    server.join(); // returns once no control request is being answered
     radio.reset();
-    // A control request may still be on its way on a thread of its own: the
-    // modem stops, but stays allocated until the process ends.
-    modem->stop();
-    static modem_device* const stopped_modem = modem.release();
-    (void)stopped_modem;
+    modem.reset();
     clock.reset();
     remove_files(o.dir);
     handset_log(o.dir, "board", "halted");

@@ -16,6 +16,7 @@ handset_status handset_status_read(const std::string& dir) {
         return s;
     s.running = true;
     s.board_pid = pid;
+    s.device_manager = device_manager_running(dir);
     const handset_segment& seg = *m.segment;
     s.manual_clock = seg.clock.mode.load() == clock_mode::manual;
     s.clock_enabled = seg.clock.control.load() & kTickEnable;
@@ -31,6 +32,7 @@ std::string handset_status_text(const handset_status& s) {
     if (!s.running)
         return "handset " + s.dir + ": not running\n";
     std::string t = "handset " + s.dir + ": running (board pid " + std::to_string(s.board_pid) + ")\n";
+    t += std::string("device manager: ") + (s.device_manager ? "running" : "not running") + "\n";
     t += std::string("clock: ") + (s.manual_clock ? "manual" : "live") + ", " +
          (s.clock_enabled ? "enabled" : "disabled") + "\n";
     t += "count: " + std::to_string(s.count) + "\n";
@@ -47,6 +49,7 @@ std::string handset_status_json(const handset_status& s) {
     std::string j = "{\"running\":" + std::string(s.running ? "true" : "false");
     if (s.running) {
         j += ",\"board_pid\":" + std::to_string(s.board_pid);
+        j += std::string(",\"device_manager\":") + (s.device_manager ? "true" : "false");
         j += std::string(",\"clock\":\"") + (s.manual_clock ? "manual" : "live") + "\"";
         j += std::string(",\"enabled\":") + (s.clock_enabled ? "true" : "false");
         j += ",\"count\":" + std::to_string(s.count);

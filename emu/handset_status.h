@@ -11,6 +11,7 @@ struct handset_status {
     std::string dir;
     bool running = false;
     int board_pid = 0;
+    bool device_manager = false; // a device manager runs (a --board-only boot has none)
     bool manual_clock = false;
     bool clock_enabled = false;
     uint32_t count = 0;

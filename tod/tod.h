@@ -48,6 +48,8 @@ static_assert(sizeof(time_notice_settings_record) == 12, "the settings notice is
 void time_now_stamp(time_stamp* dst);
 void time_notice_bases(timetick tick, const time_stamp* stamp);
 void uptime_rebase(const time_stamp* old_stamp, const time_stamp* new_stamp);
+// uptime_rebase's stores, on milliseconds, for a caller that holds the lock.
+void uptime_carry(const u64* m_old, const u64* m_new);
 void uptime_base_init(void);
 
 #endif

@@ -3,10 +3,14 @@
 #include "handset/settings.h"
 #include "handset_segment.h"
 #include "support/handset_fixture.h"
+#include "support/child_process.h"
 #include "support/handset_hive.h"
 #include "zel_time.h"
 
+#include <atomic>
 #include <chrono>
+#include <memory>
+#include <sys/mman.h>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -55,26 +59,51 @@ TEST(DriverEntryPoints, AnswerAsTheirTableSays) {
     EXPECT_EQ(TMS_Close(3), 1);
 }
 
+// The start-up starts tasks and an extension thread that run for ever, so
+// it runs in a child process of the test, which lives until the test ends;
+// what only that process knows (nitz_update_time) comes back through
+// memory shared with it.
 class Startup : public ::testing::Test {
 protected:
+    void SetUp() override {
+        shared = static_cast<std::atomic<uint32_t>*>(
+            mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    }
+    void TearDown() override {
+        driver.reset();
+        munmap(shared, 4096);
+    }
+    // Runs TMS_Init in the child; its result and the flag after it.
+    void init_in_child(int calls = 1) {
+        driver = std::make_unique<zel::test::child_process>([this, calls] {
+            for (int i = 0; i < calls; ++i) {
+                shared[0] = TMS_Init(u"Drivers\\BuiltIn\\ZelTime", nullptr);
+                TMS_Deinit(1);
+            }
+            shared[1] = nitz_update_time;
+        });
+    }
     zel::test::handset board;
     zel::test::handset_hive registry{board.dir()};
+    std::atomic<uint32_t>* shared = nullptr;
+    std::unique_ptr<zel::test::child_process> driver;
 };
 
 TEST_F(Startup, RunsOnceAndASecondInitDoesNothing) {
-    EXPECT_EQ(TMS_Init(u"Drivers\\BuiltIn\\ZelTime", nullptr), 1u);
-    EXPECT_EQ(TMS_Deinit(1), 1);
-    EXPECT_EQ(TMS_Init(u"Drivers\\BuiltIn\\ZelTime", nullptr), 1u);
+    init_in_child(2);
+    EXPECT_EQ(shared[0].load(), 1u);
     EXPECT_EQ(notices_of_kind(4).size(), 1u) << "one settings notice: one start-up";
-    EXPECT_EQ(nitz_update_time, 1u) << "the default registry says 1";
+    EXPECT_EQ(shared[1].load(), 1u) << "the default registry says 1";
 }
 
 TEST_F(Startup, TwoProcessesRacingRunItOnce) {
+    // Both children start at once; each ends (with _exit, its tasks with it)
+    // once its TMS_Init has returned.
     pid_t children[2];
     for (pid_t& c : children) {
         c = fork();
         if (c == 0) {
-            TMS_Init(u"Drivers\\BuiltIn\\ZelTime", nullptr);
+            TMS_Init(nullptr, nullptr);
             _exit(0);
         }
     }
@@ -85,25 +114,25 @@ TEST_F(Startup, TwoProcessesRacingRunItOnce) {
 
 TEST_F(Startup, NitzUpdateTimeZeroInTheRegistryStaysZero) {
     registry.set_dword(kTimeKey, "NITZUpdateTime", 0);
-    TMS_Init(nullptr, nullptr);
-    EXPECT_EQ(nitz_update_time, 0u);
+    init_in_child();
+    EXPECT_EQ(shared[1].load(), 0u);
 }
 
 TEST_F(Startup, NoSettingsKeyStillSendsTheNoticeWithZerosAndTheFlagIsOne) {
     registry.remove_key(kTimeKey);
-    TMS_Init(nullptr, nullptr);
+    init_in_child();
     const auto settings = notices_of_kind(4);
     ASSERT_EQ(settings.size(), 1u);
     EXPECT_EQ(settings[0].words[1], 0u);
     EXPECT_EQ(settings[0].words[2], 0u);
-    EXPECT_EQ(nitz_update_time, 1u);
+    EXPECT_EQ(shared[1].load(), 1u);
 }
 
 TEST_F(Startup, TheModemsBasesArriveAndUptimeCountsFromZero) {
-    TMS_Init(nullptr, nullptr);
-    for (int i = 0; i < 200 && notices_of_kind(0).empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(notices_of_kind(0).size(), 1u) << "the first bases, through the extension";
+    init_in_child();
+    EXPECT_TRUE(zel::test::eventually([] { return !notices_of_kind(0).empty(); }))
+        << "the first bases, through the extension";
+    EXPECT_EQ(notices_of_kind(0).size(), 1u);
     EXPECT_GT(time_get_secs(), 1'000'000'000u) << "the modem's time, not the epoch";
     u64 up;
     time_get_uptime_ms(&up);
@@ -113,7 +142,8 @@ TEST_F(Startup, TheModemsBasesArriveAndUptimeCountsFromZero) {
 
 TEST_F(Startup, WithoutTheExtensionNoBasesAreRequested) {
     std::remove((board.dir() + "/lib/trstai_extension.dll").c_str());
-    EXPECT_EQ(TMS_Init(nullptr, nullptr), 1u);
+    init_in_child();
+    EXPECT_EQ(shared[0].load(), 1u);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_TRUE(notices_of_kind(0).empty());
     EXPECT_EQ(time_get_secs(), 0u) << "still on the epoch";

@@ -18,15 +18,6 @@ namespace zeltime {
 
 namespace {
 
-std::string bin_dir() {
-    char path[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0)
-        return ".";
-    std::string s(path, static_cast<size_t>(n));
-    return s.substr(0, s.rfind('/'));
-}
-
 struct boot_args {
     bool manual = false, disabled = false, board_only = false, foreground = false;
     std::string count = "0", update_us = "0";
@@ -99,6 +90,15 @@ void follow_log(const std::string& path, bool follow) {
 }
 
 } // namespace
+
+std::string bin_dir() {
+    char path[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0)
+        return ".";
+    std::string s(path, static_cast<size_t>(n));
+    return s.substr(0, s.rfind('/'));
+}
 
 void require_running(const context& ctx) {
     if (!zel::handset_running(ctx.dir()))

@@ -25,6 +25,9 @@ struct failure {
 };
 [[noreturn]] inline void fail(std::string message) { throw failure{std::move(message)}; }
 
+// The directory of this program, where the handset's programs are too.
+std::string bin_dir();
+
 // Ends with an error unless a handset runs in ctx.dir().
 void require_running(const context& ctx);
 
@@ -34,6 +37,7 @@ void add_calendar_commands(CLI::App& app, context& ctx); // jul, secs
 void add_time_commands(CLI::App& app, context& ctx);     // get, now, bases
 void add_notice_commands(CLI::App& app, context& ctx);   // notices
 void add_nitz_commands(CLI::App& app, context& ctx);     // nitz
+void add_stress_commands(CLI::App& app, context& ctx);   // stress
 void add_registry_commands(CLI::App& app, context& ctx); // reg
 void add_modem_commands(CLI::App& app, context& ctx);    // modem
 void add_event_commands(CLI::App& app, context& ctx);    // event, set-time, rtc

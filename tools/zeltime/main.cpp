@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
     zeltime::add_time_commands(app, ctx);
     zeltime::add_notice_commands(app, ctx);
     zeltime::add_nitz_commands(app, ctx);
+    zeltime::add_stress_commands(app, ctx);
     zeltime::add_registry_commands(app, ctx);
     zeltime::add_modem_commands(app, ctx);
     zeltime::add_event_commands(app, ctx);

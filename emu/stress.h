@@ -1,0 +1,42 @@
+// The stress and soak harness: client threads calling the time calls in
+// tight loops while a driver pushes bases, moves the modem's offset forward
+// and back, forces re-bases and delivers network time. Every reader checks
+// what must hold:
+//   - uptime and timetick_get_ms never go back in any thread;
+//   - the time of day never goes back by more than the largest set-back the
+//     driver makes (a pair that mixed a new stamp with an old tick, or the
+//     reverse, would show as a step outside that bound or as uptime going
+//     back).
+#ifndef ZEL_EMU_STRESS_H
+#define ZEL_EMU_STRESS_H
+
+#include <cstdint>
+#include <string>
+
+namespace zel {
+
+// The largest step back of the time of day the driver makes: its offsets
+// move between -kStressOffsetMs and +kStressOffsetMs.
+inline constexpr int64_t kStressOffsetMs = 5000;
+
+struct stress_figures {
+    uint64_t queries = 0;
+    uint64_t longest_ns = 0;
+    uint64_t violations = 0;
+    std::string first_violation;
+};
+
+// Runs `threads` reader threads in this process for `seconds` (this
+// process's library attached to the handset under test).
+stress_figures stress_read(uint32_t seconds, uint32_t threads);
+
+// Drives the handset in `dir` for `seconds`: offsets, pushes, re-bases on a
+// manual clock, network time. False with a reason when a request fails.
+bool stress_drive(const std::string& dir, uint32_t seconds, std::string& error);
+
+std::string stress_figures_line(const stress_figures& f);
+bool stress_figures_parse(const std::string& line, stress_figures& f);
+
+} // namespace zel
+
+#endif
