@@ -140,6 +140,20 @@ TEST_F(Startup, TheModemsBasesArriveAndUptimeCountsFromZero) {
     EXPECT_LT(up.low, 100u) << "the manual clock has not moved";
 }
 
+TEST_F(Startup, WithoutTheRadioLayerOrSmemTheServiceRunsOn) {
+    for (const char* lib : {"ril.dll", "smem.dll"}) {
+        SCOPED_TRACE(lib);
+        zel::test::handset other;
+        zel::test::handset_hive other_registry(other.dir());
+        std::remove((other.dir() + "/lib/" + lib).c_str());
+        init_in_child();
+        EXPECT_EQ(shared[0].load(), 1u);
+        EXPECT_TRUE(zel::test::eventually([] { return !notices_of_kind(0).empty(); }))
+            << "the modem's bases still arrive";
+        driver.reset();
+    }
+}
+
 TEST_F(Startup, WithoutTheExtensionNoBasesAreRequested) {
     std::remove((board.dir() + "/lib/trstai_extension.dll").c_str());
     init_in_child();
