@@ -135,6 +135,27 @@ void channel_accept_loop(int listener,
     live.ended.wait(guard, [&] { return live.fds.empty(); });
 }
 
+int channel_subscribe(const std::string& dir, const char* name, int timeout_ms) {
+    channel_path path(dir, name);
+    sockaddr_un sun;
+    if (path.dir_fd < 0 || !make_address(path.address, sun))
+        return -1;
+    int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    set_timeout(fd, timeout_ms);
+    char answer[64];
+    ssize_t n = -1;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&sun), sizeof sun) == 0 &&
+        send(fd, "register", 8, MSG_NOSIGNAL) == 8)
+        n = recv(fd, answer, sizeof answer, 0);
+    if (n <= 0 || std::string(answer, static_cast<size_t>(n)) != "ok registered") {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 bool channel_request(const std::string& dir, const char* name, const std::string& request,
                      std::string& answer, std::string& error, int timeout_ms) {
     channel_path path(dir, name);

@@ -35,6 +35,11 @@ void channel_serve(int connection, const std::function<std::string(const std::st
 void channel_accept_loop(int listener,
                          const std::function<std::string(const std::string&)>& handler);
 
+// Connects to DIR/NAME and registers for what the server pushes: sends
+// "register" and expects "ok registered". The connected socket, with
+// `timeout_ms` on its sends and receives, or -1.
+int channel_subscribe(const std::string& dir, const char* name, int timeout_ms);
+
 // One request and its answer; false (and error) when nobody answers within
 // `timeout_ms`.
 bool channel_request(const std::string& dir, const char* name, const std::string& request,

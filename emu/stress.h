@@ -34,6 +34,9 @@ stress_figures stress_read(uint32_t seconds, uint32_t threads);
 // manual clock, network time. False with a reason when a request fails.
 bool stress_drive(const std::string& dir, uint32_t seconds, std::string& error);
 
+// Adds one reader's figures to `all` (the first violation seen is kept).
+void stress_add(stress_figures& all, const stress_figures& f);
+
 std::string stress_figures_line(const stress_figures& f);
 bool stress_figures_parse(const std::string& line, stress_figures& f);
 

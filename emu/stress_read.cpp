@@ -77,14 +77,17 @@ stress_figures stress_read(uint32_t seconds, uint32_t threads) {
     stress_figures all;
     for (size_t i = 0; i < pool.size(); ++i) {
         pool[i].join();
-        const stress_figures& f = readers[i].f;
-        all.queries += f.queries;
-        all.longest_ns = std::max(all.longest_ns, f.longest_ns);
-        if (all.violations == 0)
-            all.first_violation = f.first_violation;
-        all.violations += f.violations;
+        stress_add(all, readers[i].f);
     }
     return all;
+}
+
+void stress_add(stress_figures& all, const stress_figures& f) {
+    all.queries += f.queries;
+    all.longest_ns = std::max(all.longest_ns, f.longest_ns);
+    if (all.violations == 0)
+        all.first_violation = f.first_violation;
+    all.violations += f.violations;
 }
 
 std::string stress_figures_line(const stress_figures& f) {

@@ -28,28 +28,7 @@ constexpr int kReadPollMs = 5000;
 constexpr size_t kMaxPacket = 512;
 
 int connect_registered(const std::string& dir) {
-    channel_path path(dir, kModemSocket);
-    sockaddr_un sun{};
-    if (path.dir_fd < 0 || path.address.size() >= sizeof sun.sun_path)
-        return -1;
-    sun.sun_family = AF_UNIX;
-    std::memcpy(sun.sun_path, path.address.c_str(), path.address.size() + 1);
-    int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
-    const timeval limit{kModemTimeoutMs / 1000, (kModemTimeoutMs % 1000) * 1000};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-    char answer[64];
-    ssize_t n = -1;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&sun), sizeof sun) == 0 &&
-        send(fd, "register", 8, MSG_NOSIGNAL) == 8)
-        n = recv(fd, answer, sizeof answer - 1, 0);
-    if (n <= 0 || std::string(answer, static_cast<size_t>(n)) != "ok registered") {
-        close(fd);
-        return -1;
-    }
-    return fd;
+    return channel_subscribe(dir, kModemSocket, kModemTimeoutMs);
 }
 
 void deliver_packet(const std::string& packet, set_apps_bases_fn deliver) {

@@ -35,29 +35,6 @@ struct registration {
 
 registration g_slots[kSlots];
 
-int connect_radio(const std::string& dir) {
-    zel::channel_path path(dir, "radio.sock");
-    sockaddr_un sun{};
-    if (path.dir_fd < 0 || path.address.size() >= sizeof sun.sun_path)
-        return -1;
-    sun.sun_family = AF_UNIX;
-    std::memcpy(sun.sun_path, path.address.c_str(), path.address.size() + 1);
-    int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-    const timeval limit{1, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-    char answer[32];
-    ssize_t n = -1;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&sun), sizeof sun) == 0 &&
-        send(fd, "register", 8, MSG_NOSIGNAL) == 8)
-        n = recv(fd, answer, sizeof answer, 0);
-    if (n != 13 || std::string(answer, 13) != "ok registered") {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 bool decode(const std::string& packet, unsigned char* record) {
     if (packet.size() != 5 + kRecordBytes * 2 || packet.compare(0, 5, "nitz ") != 0)
         return false;
@@ -74,7 +51,7 @@ bool decode(const std::string& packet, unsigned char* record) {
 void serve(registration& r) {
     const std::string& dir = zel::peer::handset_dir();
     while (r.active.load()) {
-        int fd = connect_radio(dir);
+        int fd = zel::channel_subscribe(dir, "radio.sock", 1000);
         if (fd < 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             continue;

@@ -100,14 +100,8 @@ int run(const stress_args& a) {
         readers.push_back(start_reader(dir, seconds, threads));
     const bool driven = zel::stress_drive(dir, seconds, error);
     zel::stress_figures all;
-    for (reader_process& r : readers) {
-        const zel::stress_figures f = finish_reader(r);
-        all.queries += f.queries;
-        all.longest_ns = std::max(all.longest_ns, f.longest_ns);
-        if (all.violations == 0)
-            all.first_violation = f.first_violation;
-        all.violations += f.violations;
-    }
+    for (reader_process& r : readers)
+        zel::stress_add(all, finish_reader(r));
     std::string ignored;
     zel::handset_halt(dir, ignored);
     std::filesystem::remove_all(dir);
