@@ -64,6 +64,9 @@ std::string reg_value_text(const reg_value& value);
 // "text" with the escapes the parser reads.
 std::string reg_quote(std::string_view text);
 
+// Bytes as .reg writes them after "hex:": "01,02,ff".
+std::string reg_hex_list(const std::vector<uint8_t>& bytes);
+
 } // namespace zel
 
 #endif

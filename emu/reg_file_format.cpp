@@ -8,9 +8,7 @@
 
 namespace zel {
 
-namespace {
-
-std::string hex_list(const std::vector<uint8_t>& bytes) {
+std::string reg_hex_list(const std::vector<uint8_t>& bytes) {
     std::string out;
     char byte[4];
     for (size_t i = 0; i < bytes.size(); ++i) {
@@ -19,8 +17,6 @@ std::string hex_list(const std::vector<uint8_t>& bytes) {
     }
     return out;
 }
-
-} // namespace
 
 std::string reg_quote(std::string_view text) {
     std::string out = "\"";
@@ -62,10 +58,10 @@ std::string reg_value_text(const reg_value& value) {
         }
     }
     if (value.type == REG_BINARY)
-        return "hex:" + hex_list(d);
+        return "hex:" + reg_hex_list(d);
     char type[24];
     std::snprintf(type, sizeof type, "hex(%x):", value.type);
-    return type + hex_list(d);
+    return type + reg_hex_list(d);
 }
 
 } // namespace zel

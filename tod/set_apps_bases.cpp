@@ -27,7 +27,7 @@ extern "C" ZEL_API void time_tod_set_apps_bases(timetick tick, const time_stamp*
     uint32_t held = vek_int_lock();
     time_shared->base_tick = tick;
     time_shared->base_stamp = new_stamp;
-    uptime_carry(&m_old, &m_new);
+    uptime_rebase(&m_old, &m_new);
     if (held == 0)
         vek_int_free();
     time_notice_bases(tick, &new_stamp);

@@ -47,9 +47,9 @@ static_assert(sizeof(time_notice_settings_record) == 12, "the settings notice is
 // base stamp itself (the re-base task's use, with the lock held).
 void time_now_stamp(time_stamp* dst);
 void time_notice_bases(timetick tick, const time_stamp* stamp);
-void uptime_rebase(const time_stamp* old_stamp, const time_stamp* new_stamp);
-// uptime_rebase's stores, on milliseconds, for a caller that holds the lock.
-void uptime_carry(const u64* m_old, const u64* m_new);
+// Moves the uptime base from old to new time-stamp milliseconds; the caller
+// holds the interrupt lock.
+void uptime_rebase(const u64* m_old, const u64* m_new);
 void uptime_base_init(void);
 
 #endif

@@ -1,6 +1,5 @@
 // zeltime boot, clock, ticks, status and halt, as a user runs them.
-#include "support/handset_fixture.h"
-#include "support/run_zeltime.h"
+#include "support/cli_handset.h"
 
 #include <gtest/gtest.h>
 
@@ -8,23 +7,9 @@ namespace {
 
 using zel::test::run_zeltime;
 
-class ZeltimeClock : public ::testing::Test {
+class ZeltimeClock : public zel::test::cli_handset {
 protected:
-    void SetUp() override {
-        dir = zel::test::temp_dir("zel-cli");
-        auto r = run_zeltime(dir, {"boot", "--manual-clock"});
-        ASSERT_EQ(r.status, 0) << r.err;
-    }
-    void TearDown() override {
-        run_zeltime(dir, {"halt"});
-        zel::test::remove_tree(dir);
-    }
-    std::string ok(std::vector<std::string> args) {
-        auto r = run_zeltime(dir, args);
-        EXPECT_EQ(r.status, 0) << r.err;
-        return r.out;
-    }
-    std::string dir;
+    void SetUp() override { boot({}, false); }
 };
 
 TEST_F(ZeltimeClock, AWrapIsTwoCommandsAway) {

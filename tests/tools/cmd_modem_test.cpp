@@ -1,7 +1,6 @@
 // zeltime modem ..., and the modem's boot options, as a user runs them.
 #include "support/child_process.h"
-#include "support/handset_fixture.h"
-#include "support/run_zeltime.h"
+#include "support/cli_handset.h"
 
 #include <gtest/gtest.h>
 
@@ -9,23 +8,8 @@ namespace {
 
 using zel::test::run_zeltime;
 
-class ZeltimeModem : public ::testing::Test {
+class ZeltimeModem : public zel::test::cli_handset {
   protected:
-    void boot(std::vector<std::string> options) {
-        dir = zel::test::temp_dir("zel-cli");
-        options.insert(options.begin(), {"boot", "--manual-clock", "--board-only"});
-        auto r = run_zeltime(dir, options);
-        ASSERT_EQ(r.status, 0) << r.err;
-    }
-    void TearDown() override {
-        run_zeltime(dir, {"halt"});
-        zel::test::remove_tree(dir);
-    }
-    std::string ok(std::vector<std::string> args) {
-        auto r = run_zeltime(dir, args);
-        EXPECT_EQ(r.status, 0) << r.err;
-        return r.out;
-    }
     bool shows(const std::string& line) {
         return ok({"modem", "show"}).find(line + "\n") != std::string::npos;
     }

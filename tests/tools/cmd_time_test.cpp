@@ -1,6 +1,5 @@
 // zeltime get, now, bases and notices, each from a process of its own.
-#include "support/handset_fixture.h"
-#include "support/run_zeltime.h"
+#include "support/cli_handset.h"
 
 #include <gtest/gtest.h>
 
@@ -8,23 +7,9 @@ namespace {
 
 using zel::test::run_zeltime;
 
-class ZeltimeTime : public ::testing::Test {
+class ZeltimeTime : public zel::test::cli_handset {
 protected:
-    void SetUp() override {
-        dir = zel::test::temp_dir("zel-cli-time");
-        auto r = run_zeltime(dir, {"boot", "--manual-clock", "--board-only"});
-        ASSERT_EQ(r.status, 0) << r.err;
-    }
-    void TearDown() override {
-        run_zeltime(dir, {"halt"});
-        zel::test::remove_tree(dir);
-    }
-    std::string ok(std::vector<std::string> args) {
-        auto r = run_zeltime(dir, args);
-        EXPECT_EQ(r.status, 0) << r.err;
-        return r.out;
-    }
-    std::string dir;
+    void SetUp() override { boot(); }
 };
 
 TEST_F(ZeltimeTime, TheZeroRecordCountsFromTheEpoch) {

@@ -1,6 +1,7 @@
 #include "reg_value_text.h"
 
 #include "command.h"
+#include "reg_file.h"
 #include "registry_text.h"
 
 #include <cstdio>
@@ -8,16 +9,6 @@
 namespace zeltime {
 
 namespace {
-
-std::string hex_bytes(const std::vector<uint8_t>& bytes) {
-    std::string out;
-    char byte[4];
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        std::snprintf(byte, sizeof byte, i ? ",%02x" : "%02x", bytes[i]);
-        out += byte;
-    }
-    return out;
-}
 
 uint32_t dword_of(const zel::reg_value& v) {
     const auto& d = v.data;
@@ -107,7 +98,7 @@ std::string value_text(const zel::reg_value& v) {
             text.pop_back();
         return text;
     }
-    return hex_bytes(v.data);
+    return zel::reg_hex_list(v.data);
 }
 
 std::string value_json(const std::string& name, const zel::reg_value& v) {
@@ -124,7 +115,7 @@ std::string value_json(const std::string& name, const zel::reg_value& v) {
             value += (i ? "," : "") + json_string(strings[i]);
         value += "]";
     } else {
-        value = json_string(hex_bytes(v.data));
+        value = json_string(zel::reg_hex_list(v.data));
     }
     return "{\"name\":" + json_string(name) + ",\"type\":" + json_string(type_name(v.type)) +
            ",\"size\":" + std::to_string(v.data.size()) + ",\"value\":" + value + "}";

@@ -1,0 +1,43 @@
+// A handset for command-line tests: booted with zeltime itself (a manual
+// clock, without the device manager unless asked), halted at the end.
+#ifndef ZEL_TESTS_SUPPORT_CLI_HANDSET_H
+#define ZEL_TESTS_SUPPORT_CLI_HANDSET_H
+
+#include "support/handset_fixture.h"
+#include "support/run_zeltime.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace zel::test {
+
+class cli_handset : public ::testing::Test {
+protected:
+    // zeltime boot --manual-clock [--board-only] OPTIONS in a new directory.
+    void boot(std::vector<std::string> options = {}, bool board_only = true) {
+        dir = temp_dir("zel-cli");
+        if (board_only)
+            options.insert(options.begin(), "--board-only");
+        options.insert(options.begin(), {"boot", "--manual-clock"});
+        auto r = run_zeltime(dir, options);
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    void TearDown() override {
+        if (dir.empty())
+            return;
+        run_zeltime(dir, {"halt"});
+        remove_tree(dir);
+    }
+    // The output of a command that must succeed.
+    std::string ok(std::vector<std::string> args) {
+        auto r = run_zeltime(dir, args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return r.out;
+    }
+    std::string dir;
+};
+
+} // namespace zel::test
+
+#endif
