@@ -30,6 +30,18 @@ std::string handset_path(const std::string& dir, const char* file) {
     return dir + "/" + file;
 }
 
+bool handset_dir_make_parents(const std::string& dir, std::string& error) {
+    for (size_t slash = dir.find('/', 1); slash != std::string::npos;
+         slash = dir.find('/', slash + 1)) {
+        const std::string parent = dir.substr(0, slash);
+        if (mkdir(parent.c_str(), 0777) != 0 && errno != EEXIST) {
+            error = "cannot make " + parent + ": " + strerror(errno);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool handset_dir_trusted(const std::string& dir, std::string& error) {
     struct stat st {};
     if (stat(dir.c_str(), &st) != 0) {

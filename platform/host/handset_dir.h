@@ -27,6 +27,14 @@ std::string handset_dir_default();
 std::string handset_dir_from_env();
 std::string handset_path(const std::string& dir, const char* file);
 
+// Makes the directories above `dir` that are missing, as `mkdir -p` would:
+// with the user's usual mode (0777 less the umask). A first boot at the
+// default location needs them (a new account has no ~/.local/state, and
+// XDG_STATE_HOME may name a directory not made yet); the handset directory
+// itself is made by the boot, mode 0700. False with a one-line reason
+// naming the directory that could not be made.
+bool handset_dir_make_parents(const std::string& dir, std::string& error);
+
 // Whether `dir` (a handset directory, or one inside it such as DIR/lib) is
 // this user's alone to change: an existing directory owned by the effective
 // user and writable by neither its group nor others. The hive, the modules

@@ -25,17 +25,30 @@ std::string read_all(int fd) {
 } // namespace
 
 run_result run_zeltime(const std::string& handset, std::vector<std::string> args) {
+    return run_zeltime_env({{"ZEL_HANDSET", handset}}, std::move(args));
+}
+
+run_result run_zeltime_env(const env_changes& changes, std::vector<std::string> args) {
     std::string program = ZEL_BIN_DIR "/zeltime";
     std::vector<char*> argv{program.data()};
     for (auto& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    std::string handset_env = "ZEL_HANDSET=" + handset;
+    std::vector<std::string> set;
+    for (const auto& [name, value] : changes)
+        if (value)
+            set.push_back(name + "=" + *value);
     std::vector<char*> env;
-    for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind("ZEL_HANDSET=", 0) != 0)
+    for (char** e = environ; *e; ++e) {
+        const std::string entry(*e);
+        bool changed = false;
+        for (const auto& change : changes)
+            changed = changed || entry.rfind(change.first + "=", 0) == 0;
+        if (!changed)
             env.push_back(*e);
-    env.push_back(handset_env.data());
+    }
+    for (std::string& s : set)
+        env.push_back(s.data());
     env.push_back(nullptr);
 
     int out[2], err[2];

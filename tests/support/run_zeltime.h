@@ -2,7 +2,9 @@
 #ifndef ZEL_TESTS_SUPPORT_RUN_ZELTIME_H
 #define ZEL_TESTS_SUPPORT_RUN_ZELTIME_H
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zel::test {
@@ -12,8 +14,15 @@ struct run_result {
     std::string out, err;
 };
 
+// Changes to the environment zeltime runs in: each variable set to its
+// value, or removed where the value is nullopt.
+using env_changes = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
 // zeltime ARGS with ZEL_HANDSET set to `handset` (which need not run).
 run_result run_zeltime(const std::string& handset, std::vector<std::string> args);
+
+// zeltime ARGS in this process's environment changed by `env`.
+run_result run_zeltime_env(const env_changes& env, std::vector<std::string> args);
 
 // The number of lines of `text`.
 int line_count(const std::string& text);

@@ -45,6 +45,11 @@ void boot(const context& ctx, const boot_args& a) {
     r.board.modem.sync_delay_ms = number_arg(a.modem_delay_ms, "--modem-delay-ms");
     r.board.modem.silent = a.modem_silent;
     r.board.modem.state_clear = a.modem_state_clear;
+    // The per-user default lives under directories a new account lacks; a
+    // directory named by the user is taken as it is.
+    std::string error;
+    if (ctx.handset_option.empty() && !zel::handset_dir_make_parents(r.board.dir, error))
+        fail(error);
     if (a.foreground) {
         if (zel::handset_running(r.board.dir))
             fail("a handset already runs in " + r.board.dir);
@@ -64,7 +69,7 @@ void boot(const context& ctx, const boot_args& a) {
         execv(argv[0], argv.data());
         fail("cannot run " + args[0]);
     }
-    std::string error, note;
+    std::string note;
     if (!zel::handset_boot(r, error, &note))
         fail(error);
     std::printf("handset up in %s (%s clock)\n", r.board.dir.c_str(), a.manual ? "manual" : "live");

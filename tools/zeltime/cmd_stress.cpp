@@ -126,7 +126,7 @@ void add_stress_commands(CLI::App& app, context&) {
     s->add_option("--processes", a->processes, "reader processes (default 2)");
     s->add_option("--threads", a->threads, "reader threads in each (default 2)");
     s->callback([a] {
-        if (int rc = run(*a))
+        if (run(*a) != 0)
             throw failure{"violations found"};
     });
 
