@@ -6,12 +6,20 @@
 #ifndef ZEL_PLATFORM_HOST_HANDSET_LOG_H
 #define ZEL_PLATFORM_HOST_HANDSET_LOG_H
 
+#include <cstddef>
 #include <string>
 
 namespace zel {
 
+// The longest text of one line; longer text is cut (printable_text says
+// how much was left out).
+inline constexpr size_t kLogTextLimit = 1024;
+
 // Appends "2026-12-22T14:09:33.123Z who: text" as one write, so that lines
-// of several processes never interleave.
+// of several processes never interleave. `text` often carries outside text
+// (a request, a name from a file), so it is written through printable_text:
+// a newline in it can never start a line of its own, and no control byte
+// reaches the terminal of whoever reads the log.
 void handset_log(const std::string& dir, const char* who, const std::string& text);
 
 } // namespace zel

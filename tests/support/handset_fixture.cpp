@@ -1,9 +1,12 @@
 #include "support/handset_fixture.h"
 
 #include "attach.h"
+#include "handset_dir.h"
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace zel::test {
 
@@ -17,6 +20,13 @@ std::string temp_dir(const char* prefix) {
 void remove_tree(const std::string& dir) {
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
+}
+
+std::string log_text(const std::string& dir) {
+    std::ifstream in(handset_path(dir, kLogFile), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 board_options handset::manual() {

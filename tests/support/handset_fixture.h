@@ -33,6 +33,8 @@ private:
 // A fresh temporary directory (removed by the caller, or left for a look).
 std::string temp_dir(const char* prefix = "zel-test");
 void remove_tree(const std::string& dir);
+// Everything the handset's log in `dir` holds.
+std::string log_text(const std::string& dir);
 
 } // namespace zel::test
 
