@@ -2,16 +2,18 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
+#include <list>
 #include <mutex>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
-#include <vector>
 
 namespace zel {
 
@@ -74,6 +76,8 @@ int channel_listen(const std::string& dir, const char* name, std::string& error)
 
 namespace {
 
+using steady = std::chrono::steady_clock;
+
 // Answers requests until the peer closes or the connection is shut down.
 void serve_requests(int connection,
                     const std::function<std::string(const std::string&)>& handler) {
@@ -88,12 +92,85 @@ void serve_requests(int connection,
     }
 }
 
-// The connections an accept loop serves, each on a thread of its own.
+// One connection of an accept loop, served on a thread of its own.
+struct served {
+    int fd;
+    bool busy = false;       // a request is being answered
+    bool evicted = false;    // cut off to make room; its thread is ending
+    steady::time_point last; // accepted, or last answered
+};
+
 struct live_connections {
     std::mutex mutex;
     std::condition_variable ended;
-    std::vector<int> fds; // open, being served
+    std::list<served> list; // guarded by mutex; a thread keeps an iterator to its own
 };
+
+// Like serve_requests, keeping `self` up to date for the accept loop; the
+// receive time-out set on the connection is its idle time-out.
+void serve_tracked(live_connections& live, std::list<served>::iterator self,
+                   const std::function<std::string(const std::string&)>& handler) {
+    const int c = self->fd;
+    std::string buf(kMaxPacket, '\0');
+    while (peer_is_own_user(c)) {
+        ssize_t n = recv(c, buf.data(), buf.size(), 0);
+        if (n <= 0)
+            break;
+        {
+            std::lock_guard guard(live.mutex);
+            self->busy = true;
+        }
+        const std::string answer = handler(buf.substr(0, static_cast<size_t>(n)));
+        const bool sent = send(c, answer.data(), answer.size(), MSG_NOSIGNAL) >= 0;
+        std::lock_guard guard(live.mutex);
+        self->busy = false;
+        self->last = steady::now();
+        if (!sent)
+            break;
+    }
+    std::lock_guard guard(live.mutex);
+    close(c); // under the lock, so that the number is not shut down once reused
+    live.list.erase(self);
+    live.ended.notify_all();
+}
+
+// Cuts off the connection idle the longest; false when every one is busy.
+// live.mutex held.
+bool evict_idlest(live_connections& live) {
+    auto idlest = live.list.end();
+    for (auto it = live.list.begin(); it != live.list.end(); ++it)
+        if (!it->busy && !it->evicted && (idlest == live.list.end() || it->last < idlest->last))
+            idlest = it;
+    if (idlest == live.list.end())
+        return false;
+    shutdown(idlest->fd, SHUT_RDWR);
+    idlest->evicted = true;
+    return true;
+}
+
+void admit(live_connections& live, int c, const channel_limits& limits,
+           const std::function<std::string(const std::string&)>& handler) {
+    set_timeout(c, limits.idle_timeout_ms);
+    std::unique_lock guard(live.mutex);
+    // The evicted connection's thread is let go before another is made, so
+    // that no more threads than places ever run.
+    const auto room = [&] { return live.list.size() < limits.max_connections; };
+    if (!room() && (!evict_idlest(live) ||
+                    !live.ended.wait_for(guard, std::chrono::seconds(1), room))) {
+        guard.unlock();
+        channel_refuse(c, "busy: " + std::to_string(limits.max_connections) +
+                              " requests are being answered; try again");
+        return;
+    }
+    auto self = live.list.insert(live.list.end(), served{c, false, false, steady::now()});
+    try {
+        std::thread([&live, self, &handler] { serve_tracked(live, self, handler); }).detach();
+    } catch (const std::system_error&) {
+        live.list.erase(self);
+        guard.unlock();
+        channel_refuse(c, "cannot start a thread for another connection now; try again");
+    }
+}
 
 } // namespace
 
@@ -103,36 +180,62 @@ void channel_serve(int connection, const std::function<std::string(const std::st
     close(connection);
 }
 
+int channel_accept(int listener, int flags) {
+    for (;;) {
+        int c = accept4(listener, nullptr, nullptr, flags);
+        if (c >= 0)
+            return c;
+        switch (errno) {
+        case EINTR:
+        case ECONNABORTED:
+        case EPROTO:
+            continue;
+        case EAGAIN:
+            return kAcceptNone;
+        case EMFILE:
+        case ENFILE:
+        case ENOBUFS:
+        case ENOMEM:
+            // The connection waits in the backlog; a caller that polls the
+            // listener would find it ready again at once and spin.
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return kAcceptNone;
+        default:
+            return kAcceptClosed;
+        }
+    }
+}
+
+void channel_refuse(int connection, const std::string& why) {
+    const std::string answer = "error: " + why;
+    send(connection, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    // Closing with a request unread would reset the connection, and the
+    // peer would lose the answer: take no more, and read what came.
+    shutdown(connection, SHUT_RDWR);
+    char buf[256];
+    while (recv(connection, buf, sizeof buf, MSG_DONTWAIT) > 0) {
+    }
+    close(connection);
+}
+
 void channel_accept_loop(int listener,
-                         const std::function<std::string(const std::string&)>& handler) {
+                         const std::function<std::string(const std::string&)>& handler,
+                         channel_limits limits) {
     live_connections live;
     for (;;) {
-        int c = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (c < 0) {
-            if (errno == EINTR || errno == ECONNABORTED)
-                continue;
+        const int c = channel_accept(listener, SOCK_CLOEXEC);
+        if (c == kAcceptClosed)
             break;
-        }
-        {
-            std::lock_guard guard(live.mutex);
-            live.fds.push_back(c);
-        }
-        std::thread([&live, &handler, c] {
-            if (peer_is_own_user(c))
-                serve_requests(c, handler);
-            std::lock_guard guard(live.mutex);
-            std::erase(live.fds, c);
-            close(c); // under the lock, so that the number is not shut down once reused
-            live.ended.notify_all();
-        }).detach();
+        if (c >= 0)
+            admit(live, c, limits, handler);
     }
     // Whoever owns what the handler uses may free it once this returns: no
     // request may still be running then. Idle peers are cut off, a request
     // being answered runs to its end.
     std::unique_lock guard(live.mutex);
-    for (int c : live.fds)
-        shutdown(c, SHUT_RDWR);
-    live.ended.wait(guard, [&] { return live.fds.empty(); });
+    for (const served& s : live.list)
+        shutdown(s.fd, SHUT_RDWR);
+    live.ended.wait(guard, [&] { return live.list.empty(); });
 }
 
 int channel_subscribe(const std::string& dir, const char* name, int timeout_ms) {
@@ -172,9 +275,10 @@ bool channel_request(const std::string& dir, const char* name, const std::string
         return false;
     }
     std::string buf(kMaxPacket, '\0');
-    ssize_t n = -1;
-    if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) >= 0)
-        n = recv(fd, buf.data(), buf.size(), 0);
+    // A server that refuses the connection answers before the request and
+    // closes: the send then fails, and the refusal waits to be read.
+    send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    const ssize_t n = recv(fd, buf.data(), buf.size(), 0);
     close(fd);
     if (n <= 0) {
         error = "the handset in " + dir + " did not answer";

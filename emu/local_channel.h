@@ -28,12 +28,38 @@ int channel_listen(const std::string& dir, const char* name, std::string& error)
 // result until the peer closes. Drops peers of another user.
 void channel_serve(int connection, const std::function<std::string(const std::string&)>& handler);
 
+// What one accept loop serves at once. A peer that keeps a connection open
+// without asking anything costs a thread, so connections are bounded and an
+// idle one is dropped; at the bound a newcomer takes the place of the one
+// idle the longest, so that a flood of idle connections never keeps a real
+// request out. Only when every place is busy answering is a newcomer
+// refused, with an "error: " answer.
+struct channel_limits {
+    size_t max_connections = 32;
+    int idle_timeout_ms = 30000;
+};
+
 // Accepts connections on a listening socket, each served on a thread of its
 // own, until the socket is shut down; then cuts off the connections still
 // open and returns once none is being served, so that what the handler
-// uses may be freed.
+// uses may be freed. A thread that cannot be made refuses its connection;
+// the loop goes on.
 void channel_accept_loop(int listener,
-                         const std::function<std::string(const std::string&)>& handler);
+                         const std::function<std::string(const std::string&)>& handler,
+                         channel_limits limits = {});
+
+// Accepts one connection (accept4 with `flags`): its descriptor, else
+// kAcceptNone when there is none to take now (a non-blocking listener with
+// nothing pending, or a lack of descriptors or memory, which is waited out
+// a little first so that a caller polling the listener does not spin), or
+// kAcceptClosed once the listener is shut down.
+inline constexpr int kAcceptNone = -1;
+inline constexpr int kAcceptClosed = -2;
+int channel_accept(int listener, int flags);
+
+// Answers "error: WHY" on a connection that will not be served, without
+// waiting for the peer, and closes it.
+void channel_refuse(int connection, const std::string& why);
 
 // Connects to DIR/NAME and registers for what the server pushes: sends
 // "register" and expects "ok registered". The connected socket, with

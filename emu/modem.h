@@ -16,6 +16,7 @@
 #include "modem_shared.h"
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <sys/types.h>
@@ -23,6 +24,11 @@
 #include <vector>
 
 namespace zel {
+
+// The modem's socket holds one registration per process of the handset
+// that loaded the extension, and short request connections.
+inline constexpr size_t kModemMaxConnections = 64;
+inline constexpr std::chrono::seconds kModemIdleTimeout{30};
 
 class modem_device {
   public:
@@ -48,6 +54,7 @@ class modem_device {
         int fd;
         pid_t pid;
         bool registered;
+        std::chrono::steady_clock::time_point last; // accepted, or its last packet
     };
     struct pair {
         uint32_t tick;
@@ -70,6 +77,7 @@ class modem_device {
     void serve();
     void serve_packet(const connection& c, const std::string& packet);
     void accept_one();
+    void drop_idle_locked();
     void sync_run();
 
     handset_segment& seg_;

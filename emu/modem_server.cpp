@@ -4,6 +4,7 @@
 #include "modem.h"
 
 #include "handset_log.h"
+#include "local_channel.h"
 #include "modem_clock.h"
 #include "modem_protocol.h"
 
@@ -36,8 +37,11 @@ void reply(int fd, const std::string& text) {
 
 } // namespace
 
+// At the bound, a newcomer takes the place of the unregistered connection
+// idle the longest; registrations are kept, and when every place is one a
+// newcomer is refused.
 void modem_device::accept_one() {
-    int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    int fd = channel_accept(listener_, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd < 0)
         return;
     pid_t pid = 0;
@@ -46,7 +50,32 @@ void modem_device::accept_one() {
         return;
     }
     std::lock_guard guard(mutex_);
-    connections_.push_back({fd, pid, false});
+    if (connections_.size() >= kModemMaxConnections) {
+        auto idlest = connections_.end();
+        for (auto it = connections_.begin(); it != connections_.end(); ++it)
+            if (!it->registered && (idlest == connections_.end() || it->last < idlest->last))
+                idlest = it;
+        if (idlest == connections_.end()) {
+            channel_refuse(fd, "the modem serves " + std::to_string(kModemMaxConnections) +
+                                   " registrations already");
+            return;
+        }
+        close(idlest->fd);
+        connections_.erase(idlest);
+    }
+    connections_.push_back({fd, pid, false, std::chrono::steady_clock::now()});
+}
+
+// A connection that never registered and asks nothing is dropped after the
+// idle time-out; a registration waits for pairs and is kept. mutex_ held.
+void modem_device::drop_idle_locked() {
+    const auto now = std::chrono::steady_clock::now();
+    std::erase_if(connections_, [&](const connection& c) {
+        if (c.registered || now - c.last < kModemIdleTimeout)
+            return false;
+        close(c.fd);
+        return true;
+    });
 }
 
 void modem_device::serve_packet(const connection& c, const std::string& packet) {
@@ -90,6 +119,7 @@ void modem_device::serve() {
     while (!stop_.load()) {
         {
             std::lock_guard guard(mutex_);
+            drop_idle_locked();
             polls.assign({{wake_fd_, POLLIN, 0}, {listener_, POLLIN, 0}});
             for (const connection& c : connections_)
                 polls.push_back({c.fd, POLLIN, 0});
@@ -119,6 +149,7 @@ void modem_device::serve() {
                 connections_.erase(it);
                 continue;
             }
+            it->last = std::chrono::steady_clock::now();
             connection c = *it;
             guard.unlock();
             serve_packet(c, buf.substr(0, static_cast<size_t>(n)));

@@ -3,7 +3,7 @@
 #include "handset_log.h"
 #include "local_channel.h"
 
-#include <cerrno>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -42,11 +42,15 @@ bool radio_source::start(std::string& error) {
 
 void radio_source::accept_loop() {
     for (;;) {
-        int c = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (c < 0) {
-            if (errno == EINTR || errno == ECONNABORTED)
-                continue;
+        const int c = channel_accept(listener_, SOCK_CLOEXEC);
+        if (c == kAcceptClosed)
             return;
+        if (c < 0)
+            continue;
+        if (subscriber_count() >= kRadioMaxSubscribers) {
+            channel_refuse(c, "the radio layer source serves " +
+                                  std::to_string(kRadioMaxSubscribers) + " registrations already");
+            continue;
         }
         const timeval limit{2, 0};
         setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
@@ -62,6 +66,21 @@ void radio_source::accept_loop() {
         subscribers_.push_back(c);
         handset_log(dir_, "radio", "a radio interface layer registered");
     }
+}
+
+// Registrations whose peer went away are forgotten first, so that they never
+// keep a live one out.
+size_t radio_source::subscriber_count() {
+    std::lock_guard guard(mutex_);
+    std::erase_if(subscribers_, [](int fd) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR))) {
+            close(fd);
+            return true;
+        }
+        return false;
+    });
+    return subscribers_.size();
 }
 
 int radio_source::deliver(const std::string& hex_record) {

@@ -14,6 +14,8 @@
 namespace zel {
 
 inline constexpr const char* kRadioSocket = "radio.sock";
+// One registration per process of the handset that loaded ril.dll.
+inline constexpr size_t kRadioMaxSubscribers = 64;
 
 class radio_source {
 public:
@@ -28,6 +30,7 @@ public:
 
 private:
     void accept_loop();
+    size_t subscriber_count();
 
     std::string dir_;
     int listener_ = -1;

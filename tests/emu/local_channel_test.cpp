@@ -1,0 +1,127 @@
+// The accept loop of a local channel under more connections than it serves:
+// idle ones make room for real requests, idle ones are dropped after the
+// time-out, and a newcomer finding every place busy is told so.
+#include "local_channel.h"
+#include "support/child_process.h"
+#include "support/handset_fixture.h"
+#include "support/raw_connection.h"
+
+#include <condition_variable>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace zel {
+namespace {
+
+constexpr const char* kName = "test.sock";
+
+// An accept loop on DIR/test.sock with small limits; the handler answers
+// "ok REQUEST", or, for "hold", waits until released.
+class channel_server {
+  public:
+    explicit channel_server(channel_limits limits) : dir_(test::temp_dir("zel-channel")) {
+        std::string error;
+        listener_ = channel_listen(dir_, kName, error);
+        EXPECT_GE(listener_, 0) << error;
+        loop_ = std::thread([this, limits] {
+            channel_accept_loop(listener_, [this](const std::string& r) { return answer(r); },
+                                limits);
+        });
+    }
+    ~channel_server() {
+        release();
+        shutdown(listener_, SHUT_RDWR);
+        loop_.join();
+        close(listener_);
+        test::remove_tree(dir_);
+    }
+    const std::string& dir() const { return dir_; }
+    void release() {
+        std::lock_guard guard(mutex_);
+        released_ = true;
+        go_.notify_all();
+    }
+    int holding() {
+        std::lock_guard guard(mutex_);
+        return holding_;
+    }
+    bool request(const std::string& text, std::string& answer) {
+        std::string error;
+        return channel_request(dir_, kName, text, answer, error, 2000);
+    }
+
+  private:
+    std::string answer(const std::string& request) {
+        if (request == "hold") {
+            std::unique_lock guard(mutex_);
+            ++holding_;
+            go_.wait(guard, [this] { return released_; });
+        }
+        return "ok " + request;
+    }
+
+    std::string dir_;
+    int listener_ = -1;
+    std::thread loop_;
+    std::mutex mutex_;
+    std::condition_variable go_;
+    bool released_ = false;
+    int holding_ = 0;
+};
+
+TEST(LocalChannel, AFloodOfIdleConnectionsNeverKeepsARequestOut) {
+    channel_server server({4, 60000});
+    std::vector<int> flood;
+    for (int i = 0; i < 40; ++i) {
+        const int fd = test::connect_raw(server.dir(), kName);
+        ASSERT_GE(fd, 0) << "connection " << i;
+        flood.push_back(fd);
+    }
+    std::string answer;
+    ASSERT_TRUE(server.request("ping", answer));
+    EXPECT_EQ(answer, "ok ping");
+    int cut_off = 0;
+    for (int fd : flood) {
+        cut_off += test::closed_by_server(fd);
+        close(fd);
+    }
+    EXPECT_GE(cut_off, 40 - 4) << "at most 4 are served at once";
+}
+
+TEST(LocalChannel, AnIdleConnectionIsDroppedAfterTheTimeOut) {
+    channel_server server({4, 100});
+    const int fd = test::connect_raw(server.dir(), kName);
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(test::eventually([&] { return test::closed_by_server(fd); }));
+    close(fd);
+}
+
+TEST(LocalChannel, ANewcomerFindingEveryPlaceBusyIsToldSo) {
+    channel_server server({2, 60000});
+    std::vector<int> busy;
+    for (int i = 0; i < 2; ++i) {
+        const int fd = test::connect_raw(server.dir(), kName);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(send(fd, "hold", 4, MSG_NOSIGNAL), 4);
+        busy.push_back(fd);
+    }
+    ASSERT_TRUE(test::eventually([&] { return server.holding() == 2; }));
+    std::string answer;
+    ASSERT_TRUE(server.request("ping", answer));
+    EXPECT_EQ(answer.rfind("error: busy", 0), 0u) << answer;
+    server.release();
+    for (int fd : busy) {
+        char buf[16];
+        EXPECT_EQ(recv(fd, buf, sizeof buf, 0), 7) << "the held request is answered";
+        close(fd);
+    }
+    ASSERT_TRUE(server.request("ping", answer));
+    EXPECT_EQ(answer, "ok ping");
+}
+
+} // namespace
+} // namespace zel
