@@ -22,7 +22,7 @@ namespace zel {
 
 namespace {
 
-constexpr int kBootTimeoutMs = 10000;
+constexpr int kBootTimeoutMs = 10000; // for the board, and the start-up by default
 
 std::string read_line(const std::string& path) {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -103,14 +103,16 @@ bool spawn_detached(const std::vector<std::string>& args, const std::string& dir
 
 enum class readiness { ready, failed, still_waiting };
 
-// Reads the first line a starting process writes to its ready pipe.
-readiness wait_ready(int fd, std::string& error, const char* who) {
+// Reads the first line a starting process writes to its ready pipe, within
+// `wait_ms`.
+readiness wait_ready(int fd, int wait_ms, std::string& error, const char* who) {
     pollfd p{fd, POLLIN, 0};
     std::string got;
     char buf[512];
     while (got.find('\n') == std::string::npos) {
-        if (poll(&p, 1, kBootTimeoutMs) <= 0) {
-            error = std::string("the ") + who + " did not come up within 10 s";
+        if (poll(&p, 1, wait_ms) <= 0) {
+            error = std::string("the ") + who + " did not come up within " +
+                    std::to_string(wait_ms / 1000) + " s";
             return readiness::still_waiting;
         }
         ssize_t n = read(fd, buf, sizeof buf);
@@ -127,7 +129,7 @@ readiness wait_ready(int fd, std::string& error, const char* who) {
 
 // Starts `args` detached with a ready pipe and waits for its first line.
 readiness start_process(std::vector<std::string> args, const std::string& dir, const char* who,
-                        std::string& error) {
+                        int wait_ms, std::string& error) {
     int pipe_fds[2];
     if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
         error = std::string("cannot make a pipe: ") + strerror(errno);
@@ -138,7 +140,7 @@ readiness start_process(std::vector<std::string> args, const std::string& dir, c
     close(pipe_fds[1]);
     readiness r = readiness::failed;
     if (spawned)
-        r = wait_ready(pipe_fds[0], error, who);
+        r = wait_ready(pipe_fds[0], wait_ms, error, who);
     else
         error = "cannot start " + args[0];
     close(pipe_fds[0]);
@@ -191,7 +193,8 @@ bool handset_boot(const boot_request& r, std::string& error, std::string* note) 
         error = "a handset already runs in " + r.board.dir;
         return false;
     }
-    if (start_process(board_args(r, -1), r.board.dir, "board", error) != readiness::ready)
+    if (start_process(board_args(r, -1), r.board.dir, "board", kBootTimeoutMs, error) !=
+        readiness::ready)
         return false;
     if (r.board_only)
         return true;
@@ -204,7 +207,7 @@ bool handset_boot(const boot_request& r, std::string& error, std::string* note) 
         return false;
     }
     const std::vector<std::string> devmgr{r.bin_dir + "/zel-devmgr", "--handset", r.board.dir};
-    switch (start_process(devmgr, r.board.dir, "device manager", error)) {
+    switch (start_process(devmgr, r.board.dir, "device manager", r.startup_wait_ms, error)) {
     case readiness::ready:
         return true;
     case readiness::still_waiting:

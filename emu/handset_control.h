@@ -16,6 +16,10 @@ struct boot_request {
     std::string bin_dir; // where zel-board (and the other handset programs) are
     std::string etc_dir; // the default registry; empty: BIN_DIR/../etc
     bool board_only = true;
+    // How long to wait for the driver's start-up before returning with a
+    // note that it still runs; 0 returns as soon as the device manager is
+    // started.
+    int startup_wait_ms = 10000;
 };
 
 // Starts the handset's processes (the board; then, unless board_only, the

@@ -118,6 +118,7 @@ void modem_device::set_user_time(uint64_t stamp, pid_t from) {
     std::lock_guard guard(mutex_);
     const pair before = bases_locked();
     offset_fine_ += fine_from_stamp(stamp) - fine_from_stamp(before.stamp);
+    shared_.offset_ms.store(ms_from_fine(offset_fine_));
     const pair p = bases_locked();
     const int sent = send_bases_locked(p, 0);
     handset_log(dir_, "modem",
@@ -163,6 +164,7 @@ std::string modem_device::set_offset(const std::string& text) {
         return refuse(dir_, "an offset of " + text + " ms is beyond 10^13 ms");
     std::lock_guard guard(mutex_);
     offset_fine_ = fine_from_ms(ms);
+    shared_.offset_ms.store(ms);
     const pair p = bases_locked();
     const int sent = send_bases_locked(p, 0);
     handset_log(dir_, "modem",

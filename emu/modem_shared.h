@@ -52,6 +52,7 @@ struct modem_shared {
     std::atomic<uint32_t> pushes;          // base pairs sent to registered extensions
     std::atomic<uint64_t> sync_seen_at;    // time line + 1 when it saw 0x400; 0: not yet
     std::atomic<uint64_t> sync_written_at; // time line + 1 when it wrote item 83; 0: not yet
+    std::atomic<int64_t> offset_ms;        // its offset from boot UTC, as last set
     // Item n: (size << 32) | (offset into heap + 1); 0 while unallocated.
     std::atomic<uint64_t> items[kSmemItems];
     std::atomic<uint32_t> heap_used;

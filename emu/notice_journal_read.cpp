@@ -9,24 +9,6 @@
 
 namespace zel {
 
-journal_view journal_read(const notice_journal& journal, uint64_t from) {
-    journal_view v;
-    v.next = journal.next.load(std::memory_order_acquire);
-    v.refused = journal.refused.load(std::memory_order_relaxed);
-    const uint64_t oldest = v.next > kJournalSlots ? v.next - kJournalSlots : 0;
-    if (from < oldest) {
-        v.lost = oldest - from;
-        from = oldest;
-    }
-    for (uint64_t i = from; i < v.next; ++i) {
-        notice_entry copy;
-        if (!notice_slot_read(journal.slots[i % kJournalSlots], i, copy))
-            continue; // being written, or already overwritten
-        v.entries.push_back(copy);
-    }
-    return v;
-}
-
 std::string stamp_date_text(uint64_t stamp) {
     const uint64_t periods = stamp >> 16;
     jul_date d;
@@ -50,19 +32,14 @@ std::string arrival_text(const notice_entry& e) {
     return std::string(buf) + ms;
 }
 
-uint64_t stamp_of(const notice_entry& e) { return uint64_t{e.words[3]} << 32 | e.words[2]; }
-
-bool is_bases(const notice_entry& e) { return e.size == 16 && e.words[0] == 0; }
-bool is_settings(const notice_entry& e) { return e.size == 12 && e.words[0] == 4; }
-
 } // namespace
 
 std::string notice_text(const notice_entry& e) {
     char buf[160];
-    if (is_bases(e))
+    if (notice_kind_of(e) == notice_kind::bases)
         snprintf(buf, sizeof buf, "bases tick %u stamp 0x%016" PRIx64 " (%s)", e.words[1],
-                 stamp_of(e), stamp_date_text(stamp_of(e)).c_str());
-    else if (is_settings(e))
+                 notice_stamp(e), stamp_date_text(notice_stamp(e)).c_str());
+    else if (notice_kind_of(e) == notice_kind::settings)
         snprintf(buf, sizeof buf, "settings use_gsm_network_time %u apps_to_modem_time_offset %u",
                  e.words[1], e.words[2]);
     else
@@ -75,11 +52,11 @@ std::string notice_json(const notice_entry& e) {
     char buf[256];
     std::string head = "{\"index\":" + std::to_string(e.index) + ",\"arrived\":\"" +
                        arrival_text(e) + "\",\"arrived_count\":" + std::to_string(e.arrived_count);
-    if (is_bases(e))
+    if (notice_kind_of(e) == notice_kind::bases)
         snprintf(buf, sizeof buf,
                  ",\"kind\":\"bases\",\"tick\":%u,\"stamp\":\"0x%016" PRIx64 "\",\"date\":\"%s\"}",
-                 e.words[1], stamp_of(e), stamp_date_text(stamp_of(e)).c_str());
-    else if (is_settings(e))
+                 e.words[1], notice_stamp(e), stamp_date_text(notice_stamp(e)).c_str());
+    else if (notice_kind_of(e) == notice_kind::settings)
         snprintf(buf, sizeof buf,
                  ",\"kind\":\"settings\",\"use_gsm_network_time\":%u,"
                  "\"apps_to_modem_time_offset\":%u}",
