@@ -1,7 +1,8 @@
-// Dates as zeltime reads and prints them: "YYYY-MM-DD HH:MM:SS", universal
-// time on the time service's calendar, weekday names in English.
-#ifndef ZEL_TOOLS_ZELTIME_DATE_TEXT_H
-#define ZEL_TOOLS_ZELTIME_DATE_TEXT_H
+// Dates as zeltime and the Python package read and print them:
+// "YYYY-MM-DD HH:MM:SS", universal time on the time service's calendar,
+// weekday names in English.
+#ifndef ZEL_TOOLS_CONTROL_DATE_TEXT_H
+#define ZEL_TOOLS_CONTROL_DATE_TEXT_H
 
 #include "zel_time.h"
 

@@ -17,15 +17,8 @@ uint32_t u32_arg(const std::string& text) {
     uint32_t n;
     std::string why;
     if (!zel::parse_u32(text, n, why))
-        fail(why);
+        fail(why, failure_kind::argument);
     return n;
-}
-
-void ask_board(const context& ctx, const std::string& request) {
-    require_running(ctx);
-    std::string answer, error;
-    if (!zel::board_request(ctx.dir(), request, answer, error))
-        fail(error);
 }
 
 void show(const context& ctx) {
@@ -50,12 +43,12 @@ void add_clock(CLI::App& app, context& ctx) {
         s->add_option("N", *n, "decimal or 0x-hex")->required();
         s->callback([&ctx, n, verb] {
             const uint32_t value = u32_arg(*n);
-            ask_board(ctx, std::string("clock ") + verb + " " + std::to_string(value));
+            board_ask(ctx.dir(), std::string("clock ") + verb + " " + std::to_string(value));
         });
     }
     for (const char* verb : {"enable", "disable"})
         c->add_subcommand(verb, std::string(verb) + " the counter (TICK_ENABLE)")
-            ->callback([&ctx, verb] { ask_board(ctx, std::string("clock ") + verb); });
+            ->callback([&ctx, verb] { board_ask(ctx.dir(), std::string("clock ") + verb); });
 }
 
 void add_ticks(CLI::App& app, context& ctx) {
@@ -75,7 +68,7 @@ void add_ticks(CLI::App& app, context& ctx) {
             {"ticks", TICK_UNIT_TICKS}, {"usec", TICK_UNIT_USEC}, {"msec", TICK_UNIT_MSEC},
             {"secs", TICK_UNIT_SECS},   {"mins", TICK_UNIT_MINS}, {"hours", TICK_UNIT_HOURS}};
         if (a->ms && !a->elapsed.empty())
-            fail("--ms and --elapsed are two different reads; give one");
+            fail("--ms and --elapsed are two different reads; give one", failure_kind::argument);
         const uint32_t from = a->elapsed.empty() ? 0 : u32_arg(a->elapsed);
         require_running(ctx);
         if (a->ms)

@@ -1,6 +1,7 @@
 // boot, halt, status, log.
 #include "command.h"
 
+#include "boot_options.h"
 #include "handset_control.h"
 #include "handset_dir.h"
 #include "handset_status.h"
@@ -18,44 +19,23 @@ namespace zeltime {
 
 namespace {
 
-struct boot_args {
-    bool manual = false, disabled = false, board_only = false, foreground = false;
-    std::string count = "0", update_us = "0";
-    std::string modem_delay_ms = "0";
-    bool modem_silent = false, modem_state_clear = false;
-};
-
-uint32_t number_arg(const std::string& text, const char* what) {
-    uint32_t n;
-    std::string why;
-    if (!zel::parse_u32(text, n, why))
-        fail(std::string(what) + ": " + why);
-    return n;
-}
-
-void boot(const context& ctx, const boot_args& a) {
-    zel::boot_request r;
-    r.board.dir = ctx.dir();
-    r.board.mode = a.manual ? zel::clock_mode::manual : zel::clock_mode::live;
-    r.board.initial_count = number_arg(a.count, "--count");
-    r.board.clock_enabled = !a.disabled;
-    r.board.update_period_us = number_arg(a.update_us, "--clock-update-us");
-    r.bin_dir = bin_dir();
-    r.board_only = a.board_only;
-    r.board.modem.sync_delay_ms = number_arg(a.modem_delay_ms, "--modem-delay-ms");
-    r.board.modem.silent = a.modem_silent;
-    r.board.modem.state_clear = a.modem_state_clear;
+void boot_command(const context& ctx, const boot_args& a, bool foreground) {
+    const zel::boot_request r = boot_request_of(ctx.dir(), a, bin_dir());
     // The per-user default lives under directories a new account lacks; a
     // directory named by the user is taken as it is.
     std::string error;
     if (ctx.handset_option.empty() && !zel::handset_dir_make_parents(r.board.dir, error))
         fail(error);
-    if (a.foreground) {
+    if (foreground) {
         if (zel::handset_running(r.board.dir))
             fail("a handset already runs in " + r.board.dir);
-        std::vector<std::string> args{r.bin_dir + "/zel-board", "--handset", r.board.dir,
-                                      "--count", std::to_string(r.board.initial_count),
-                                      "--clock-update-us", std::to_string(r.board.update_period_us)};
+        std::vector<std::string> args{r.bin_dir + "/zel-board",
+                                      "--handset",
+                                      r.board.dir,
+                                      "--count",
+                                      std::to_string(r.board.initial_count),
+                                      "--clock-update-us",
+                                      std::to_string(r.board.update_period_us)};
         if (a.manual)
             args.push_back("--manual-clock");
         if (a.disabled)
@@ -69,9 +49,7 @@ void boot(const context& ctx, const boot_args& a) {
         execv(argv[0], argv.data());
         fail("cannot run " + args[0]);
     }
-    std::string note;
-    if (!zel::handset_boot(r, error, &note))
-        fail(error);
+    const std::string note = boot(r);
     std::printf("handset up in %s (%s clock)\n", r.board.dir.c_str(), a.manual ? "manual" : "live");
     if (!note.empty())
         std::printf("%s\n", note.c_str());
@@ -105,19 +83,16 @@ std::string bin_dir() {
     return s.substr(0, s.rfind('/'));
 }
 
-void require_running(const context& ctx) {
-    if (!zel::handset_running(ctx.dir()))
-        fail("no handset runs in " + ctx.dir());
-}
-
 void add_handset_commands(CLI::App& app, context& ctx) {
     auto a = std::make_shared<boot_args>();
+    auto foreground = std::make_shared<bool>(false);
     CLI::App* b = app.add_subcommand("boot", "boot a handset; returns once it is up");
-    b->add_flag("--manual-clock", a->manual, "the count holds until `clock set` or `clock advance`");
+    b->add_flag("--manual-clock", a->manual,
+                "the count holds until `clock set` or `clock advance`");
     b->add_option("--count", a->count, "initial count (decimal or 0x-hex)");
     b->add_flag("--clock-disabled", a->disabled, "boot with TICK_ENABLE clear: the count holds");
     b->add_flag("--board-only", a->board_only, "the board alone, without the device manager");
-    b->add_flag("--foreground", a->foreground, "run the board in this terminal until interrupted");
+    b->add_flag("--foreground", *foreground, "run the board in this terminal until interrupted");
     b->add_option("--modem-delay-ms", a->modem_delay_ms,
                   "sleep-clock ms from the handshake's 0x400 to the modem's sync word (default 0)");
     b->add_flag("--modem-silent", a->modem_silent, "the modem never writes its sync word");
@@ -125,7 +100,7 @@ void add_handset_commands(CLI::App& app, context& ctx) {
                 "leave the modem's 0x100 of state entry 0 clear: no bases are asked for");
     b->add_option("--clock-update-us", a->update_us,
                   "live clock update period in microseconds (default 210)");
-    b->callback([&ctx, a] { boot(ctx, *a); });
+    b->callback([&ctx, a, foreground] { boot_command(ctx, *a, *foreground); });
 
     app.add_subcommand("halt", "stop every process of the handset; the registry stays")
         ->callback([&ctx] {
@@ -149,7 +124,8 @@ void add_handset_commands(CLI::App& app, context& ctx) {
     auto follow = std::make_shared<bool>(false);
     CLI::App* l = app.add_subcommand("log", "the handset's log: what the board and its peers did");
     l->add_flag("--follow,-f", *follow, "keep printing new lines until interrupted");
-    l->callback([&ctx, follow] { follow_log(zel::handset_path(ctx.dir(), zel::kLogFile), *follow); });
+    l->callback(
+        [&ctx, follow] { follow_log(zel::handset_path(ctx.dir(), zel::kLogFile), *follow); });
 }
 
 } // namespace zeltime

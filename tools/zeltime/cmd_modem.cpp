@@ -4,8 +4,6 @@
 // `bases` (cmd_time.cpp) installs a pair from this process instead.
 #include "command.h"
 
-#include "handset_control.h"
-
 #include <cstdio>
 
 namespace zeltime {
@@ -14,10 +12,7 @@ namespace {
 
 // The board's answer, without its "ok", printed as it comes.
 void modem_request(const context& ctx, const std::string& request) {
-    require_running(ctx);
-    std::string answer, error;
-    if (!zel::board_request(ctx.dir(), request, answer, error))
-        fail(error);
+    const std::string answer = board_ask(ctx.dir(), request);
     if (!answer.empty())
         std::printf("%s\n", answer.c_str());
 }

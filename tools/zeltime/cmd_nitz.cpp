@@ -2,68 +2,12 @@
 // notification, delivered by the board's radio layer source.
 #include "command.h"
 
-#include "date_text.h"
-#include "handset_control.h"
-#include "number_text.h"
-#include "platform/radio_link.h"
+#include "nitz_request.h"
 
 #include <cstdio>
-#include <cstring>
+#include <memory>
 
 namespace zeltime {
-
-namespace {
-
-struct nitz_args {
-    std::string time, tz_offset, dst_offset;
-};
-
-int32_t minutes(const std::string& text, const char* what) {
-    int64_t v;
-    std::string why;
-    if (!zel::parse_i64(text, v, why) || v < INT32_MIN || v > INT32_MAX)
-        fail(std::string(what) + ": " + (why.empty() ? "\"" + text + "\" does not fit 32 bits" : why));
-    return static_cast<int32_t>(v);
-}
-
-// The record as the radio layer delivers it; the valid bits follow from the
-// options given. The date goes in as written: the clock refuses one that
-// does not exist.
-ril_nitz_record make_record(const nitz_args& a) {
-    ril_nitz_record r{};
-    r.size = sizeof r;
-    if (!a.time.empty()) {
-        jul_date d;
-        std::string why;
-        if (!parse_date_time(a.time, d, why))
-            fail("--time: " + why);
-        const uint16_t fields[8] = {d.year, d.month, 0, d.day, d.hour, d.minute, d.second, 0};
-        std::memcpy(r.time, fields, sizeof fields);
-        r.valid |= RIL_NITZ_TIME;
-    }
-    if (!a.tz_offset.empty()) {
-        r.time_zone_offset = minutes(a.tz_offset, "--tz-offset");
-        r.valid |= RIL_NITZ_TIME_ZONE;
-    }
-    if (!a.dst_offset.empty()) {
-        r.daylight_offset = minutes(a.dst_offset, "--dst-offset");
-        r.valid |= RIL_NITZ_DAYLIGHT;
-    }
-    return r;
-}
-
-std::string hex_of(const void* data, size_t size) {
-    static const char digits[] = "0123456789abcdef";
-    std::string s;
-    for (size_t i = 0; i < size; ++i) {
-        const unsigned char b = static_cast<const unsigned char*>(data)[i];
-        s += digits[b >> 4];
-        s += digits[b & 15];
-    }
-    return s;
-}
-
-} // namespace
 
 void add_nitz_commands(CLI::App& app, context& ctx) {
     auto a = std::make_shared<nitz_args>();
@@ -73,13 +17,7 @@ void add_nitz_commands(CLI::App& app, context& ctx) {
     n->add_option("--tz-offset", a->tz_offset, "time-zone offset in minutes (daylight included)");
     n->add_option("--dst-offset", a->dst_offset, "daylight offset in minutes");
     n->callback([&ctx, a] {
-        const ril_nitz_record record = make_record(*a);
-        require_running(ctx);
-        std::string answer, error;
-        if (!zel::board_request(ctx.dir(), "nitz " + hex_of(&record, sizeof record), answer,
-                                error))
-            fail(error);
-        if (answer == "0")
+        if (!nitz_deliver(ctx.dir(), *a))
             std::fprintf(stderr, "zeltime: no radio interface layer has registered\n");
     });
 }

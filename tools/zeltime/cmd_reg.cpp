@@ -1,18 +1,12 @@
 // reg get | set | delete | list | flush | import: the handset's registry
-// hive, read and written directly, so that they work whether or not the
-// handset runs (a registry can be prepared between boots). The first boot
-// makes the hive; before it there is none, and these commands say so.
-//
-// Keys are full paths, 'HKEY_CURRENT_USER\ControlPanel\Time' or
-// 'HKCU\ControlPanel\Time'. Writes are visible to the handset's processes
-// at once; `reg flush` makes them durable.
+// hive, read and written directly (registry_access.h), whether or not the
+// handset runs.
 #include "command.h"
 
 #include "number_text.h"
 #include "reg_file.h"
 #include "reg_value_text.h"
-#include "registry_hive.h"
-#include "registry_text.h"
+#include "registry_access.h"
 
 #include <cstdio>
 #include <memory>
@@ -21,60 +15,13 @@ namespace zeltime {
 
 namespace {
 
-std::unique_ptr<zel::hive> open_hive(const context& ctx) {
-    uint32_t code = 0;
-    std::string error;
-    std::unique_ptr<zel::hive> h = zel::hive::open(ctx.dir(), code, error);
-    if (!h && code == ERROR_FILE_NOT_FOUND)
-        fail("no registry hive in " + ctx.dir() + " (the first boot makes it from etc/*.reg)");
-    if (!h)
-        fail(error);
-    return h;
-}
-
-zel::reg_path key_arg(const std::string& text) {
-    zel::reg_path path;
-    std::string why;
-    if (!zel::parse_reg_path(text, path, why))
-        fail("key '" + text + "': " + why);
-    return path;
-}
-
-void name_arg(const std::string& name) {
-    std::string why;
-    if (!zel::check_value_name(name, why))
-        fail(why);
-}
-
-// A failed call: absent keys and values by name, anything else as the hive says.
-[[noreturn]] void hive_failed(zel::hive& h, uint32_t code, const zel::reg_path& key,
-                              const std::string* name = nullptr) {
-    if (code == ERROR_FILE_NOT_FOUND && name) {
-        zel::reg_key_id id = 0;
-        if (h.find(key, id) == ERROR_SUCCESS)
-            fail("no value '" + *name + "' in " + key.text());
-    }
-    if (code == ERROR_FILE_NOT_FOUND)
-        fail("no key " + key.text());
-    fail(h.error());
-}
-
 struct get_args {
     std::string key, name;
     bool json = false;
 };
 
 void get(const context& ctx, const get_args& a) {
-    const zel::reg_path key = key_arg(a.key);
-    name_arg(a.name);
-    auto h = open_hive(ctx);
-    zel::reg_key_id id = 0;
-    zel::reg_value v;
-    uint32_t code = h->find(key, id);
-    if (code == ERROR_SUCCESS)
-        code = h->get(id, a.name, v);
-    if (code != ERROR_SUCCESS)
-        hive_failed(*h, code, key, &a.name);
+    const zel::reg_value v = reg_get(ctx.dir(), a.key, a.name);
     std::printf("%s\n", a.json ? value_json(a.name, v).c_str() : value_text(v).c_str());
 }
 
@@ -85,59 +32,32 @@ struct set_args {
 
 // With no type flag, a value keeps the type it has; a new one needs a flag,
 // so that "0" never silently becomes the string "0".
-uint32_t type_for(zel::hive& h, const zel::reg_path& key, const set_args& a) {
-    if (a.dword || a.sz || a.binary)
-        return a.dword ? REG_DWORD : a.sz ? REG_SZ : REG_BINARY;
-    zel::reg_key_id id = 0;
-    zel::reg_value old;
-    if (h.find(key, id) != ERROR_SUCCESS || h.get(id, a.name, old) != ERROR_SUCCESS)
-        fail("'" + a.name + "' is a new value: give its type, --dword, --sz or --binary");
-    if (old.type != REG_DWORD && old.type != REG_SZ && old.type != REG_BINARY)
-        fail("'" + a.name + "' is of type " + type_name(old.type) +
-             ": give --dword, --sz or --binary to replace it");
-    return old.type;
-}
-
 void set(const context& ctx, const set_args& a) {
-    const zel::reg_path key = key_arg(a.key);
-    name_arg(a.name);
-    auto h = open_hive(ctx);
+    const uint32_t type = a.dword    ? REG_DWORD
+                          : a.sz     ? REG_SZ
+                          : a.binary ? REG_BINARY
+                                     : reg_kept_type(ctx.dir(), a.key, a.name);
     zel::reg_value v;
-    v.type = type_for(*h, key, a);
-    std::string why;
-    if (v.type == REG_DWORD) {
+    if (type == REG_DWORD) {
         uint32_t n = 0;
+        std::string why;
         if (!zel::parse_u32(a.value, n, why))
-            fail(why);
-        v.data = {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8),
-                  static_cast<uint8_t>(n >> 16), static_cast<uint8_t>(n >> 24)};
-    } else if (v.type == REG_SZ) {
-        if (!zel::sz_bytes(a.value, v.data))
-            fail("the text is not UTF-8");
+            fail(why, failure_kind::argument);
+        v = reg_dword_value(n);
+    } else if (type == REG_SZ) {
+        v = reg_string_value(REG_SZ, a.value);
     } else {
-        v.data = binary_arg(a.value);
+        v = {REG_BINARY, binary_arg(a.value)};
     }
-    if (uint32_t code = h->set(key, a.name, v))
-        hive_failed(*h, code, key);
-}
-
-void remove(const context& ctx, const std::string& key_text, const std::string* name) {
-    const zel::reg_path key = key_arg(key_text);
-    if (name)
-        name_arg(*name);
-    auto h = open_hive(ctx);
-    const uint32_t code = name ? h->remove_value(key, *name) : h->remove_key(key);
-    if (code != ERROR_SUCCESS)
-        hive_failed(*h, code, key, name);
+    reg_set(ctx.dir(), a.key, a.name, v);
 }
 
 void list(const context& ctx, const std::string& key_text, bool json) {
-    const zel::reg_path key = key_arg(key_text);
-    auto h = open_hive(ctx);
-    zel::reg_listing l;
-    if (uint32_t code = h->list(key, l))
-        hive_failed(*h, code, key);
+    const zel::reg_listing l = reg_list(ctx.dir(), key_text);
     if (json) {
+        zel::reg_path key;
+        std::string why;
+        zel::parse_reg_path(key_text, key, why);
         std::string out = "{\"key\":" + json_string(key.text()) + ",\"subkeys\":[";
         for (size_t i = 0; i < l.subkeys.size(); ++i)
             out += (i ? "," : "") + json_string(l.subkeys[i]);
@@ -153,27 +73,6 @@ void list(const context& ctx, const std::string& key_text, bool json) {
     for (const zel::reg_entry& e : l.values)
         std::printf("%s=%s\n", e.name.empty() ? "@" : zel::reg_quote(e.name).c_str(),
                     zel::reg_value_text(e.value).c_str());
-}
-
-void flush(const context& ctx, const std::string& key_text) {
-    const zel::reg_path key = key_arg(key_text);
-    auto h = open_hive(ctx);
-    zel::reg_key_id id = 0;
-    uint32_t code = h->find(key, id);
-    if (code == ERROR_SUCCESS)
-        code = h->flush();
-    if (code != ERROR_SUCCESS)
-        hive_failed(*h, code, key);
-}
-
-void import(const context& ctx, const std::string& file) {
-    zel::reg_file parsed;
-    std::string error;
-    if (!zel::reg_read_file(file, parsed, error))
-        fail(error);
-    auto h = open_hive(ctx);
-    if (zel::reg_apply(*h, parsed, error) != ERROR_SUCCESS)
-        fail(file + ": " + error);
 }
 
 } // namespace
@@ -215,7 +114,7 @@ void add_registry_commands(CLI::App& app, context& ctx) {
     delete_cmd->add_option("KEY", d->first, key_help)->required();
     auto* name = delete_cmd->add_option("NAME", d->second, "value name");
     delete_cmd->callback(
-        [&ctx, d, name] { remove(ctx, d->first, name->count() ? &d->second : nullptr); });
+        [&ctx, d, name] { reg_remove(ctx.dir(), d->first, name->count() ? &d->second : nullptr); });
 
     auto l = std::make_shared<std::pair<std::string, bool>>("", false);
     CLI::App* list_cmd = reg->add_subcommand("list", "subkeys (ending in \\) and values (as in "
@@ -230,14 +129,14 @@ void add_registry_commands(CLI::App& app, context& ctx) {
                  "hive is flushed)");
     flush_cmd->add_option("ROOT", *f, "HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, or a key")
         ->required();
-    flush_cmd->callback([&ctx, f] { flush(ctx, *f); });
+    flush_cmd->callback([&ctx, f] { reg_flush(ctx.dir(), *f); });
 
     auto i = std::make_shared<std::string>();
     CLI::App* import_cmd = reg->add_subcommand(
         "import", "apply a .reg file in one transaction: all of it, or nothing when it has an "
                   "error");
     import_cmd->add_option("FILE", *i, "a .reg file")->required();
-    import_cmd->callback([&ctx, i] { import(ctx, *i); });
+    import_cmd->callback([&ctx, i] { reg_import(ctx.dir(), *i); });
 }
 
 } // namespace zeltime

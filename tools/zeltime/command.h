@@ -3,9 +3,13 @@
 //
 // Conventions: numbers print bare (decimal; stamps as 0x-hex), `--json`
 // where a record helps; errors are one line on stderr with a non-zero exit
-// (fail() below), and bad input changes nothing.
+// (a failure thrown by fail(), failure.h, here or in the handset operations
+// of tools/control/), and bad input changes nothing.
 #ifndef ZEL_TOOLS_ZELTIME_COMMAND_H
 #define ZEL_TOOLS_ZELTIME_COMMAND_H
+
+#include "failure.h"
+#include "handset_access.h"
 
 #include <CLI/CLI.hpp>
 
@@ -19,17 +23,11 @@ struct context {
     std::string dir() const;
 };
 
-// Thrown by a command to end with a one-line error and exit status 1.
-struct failure {
-    std::string message;
-};
-[[noreturn]] inline void fail(std::string message) { throw failure{std::move(message)}; }
-
 // The directory of this program, where the handset's programs are too.
 std::string bin_dir();
 
 // Ends with an error unless a handset runs in ctx.dir().
-void require_running(const context& ctx);
+inline void require_running(const context& ctx) { require_running(ctx.dir()); }
 
 void add_handset_commands(CLI::App& app, context& ctx); // boot, halt, status, log
 void add_clock_commands(CLI::App& app, context& ctx);   // clock, ticks

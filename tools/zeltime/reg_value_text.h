@@ -14,7 +14,6 @@ namespace zeltime {
 // Ends the command with an error for anything else.
 std::vector<uint8_t> binary_arg(const std::string& text);
 
-std::string type_name(uint32_t type); // "dword", "sz", ... or the number
 std::string json_string(const std::string& text);
 
 // For people: a dword in decimal, strings as text (a list a line each),

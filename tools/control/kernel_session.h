@@ -1,0 +1,36 @@
+// Named events, the platform clock and the time zone of a handset, worked
+// on from outside it: this process acts on the handset's kernel as one more
+// process of it (the kernel's handlers run in the caller), with the segment
+// it maps and the hive it opens; the handles it makes are its own and
+// released before each call returns.
+#ifndef ZEL_TOOLS_CONTROL_KERNEL_SESSION_H
+#define ZEL_TOOLS_CONTROL_KERNEL_SESSION_H
+
+#include "failure.h"
+#include "platform/core_clock.h"
+
+#include <cstdint>
+#include <string>
+
+namespace zeltime {
+
+// Creates or opens the event `name` of the handset in `dir`, signals it and
+// lets it go. False when no process of the handset had it open: the signal
+// then went with it. Fails (argument) for a name the namespace refuses.
+bool event_signal(const std::string& dir, const std::string& name);
+
+// Sets the platform clock (universal time) to the date `text` as the user
+// would, then signals TimeAtomSetUserTimeEvent. Fails (argument) for text
+// that is not a date the clock can be set to.
+void user_time_set(const std::string& dir, const std::string& text);
+
+struct rtc_reading {
+    SYSTEMTIME clock; // universal time
+    int32_t bias;     // minutes; universal time = local time + bias
+    bool daylight;    // daylight saving in effect
+};
+rtc_reading rtc_read(const std::string& dir);
+
+} // namespace zeltime
+
+#endif

@@ -1,0 +1,31 @@
+// What a handset's segment shows to a reader outside it: the kernel's
+// notice journal and the modem's state. Each call maps the segment, reads
+// and unmaps it again.
+#ifndef ZEL_TOOLS_CONTROL_SEGMENT_READS_H
+#define ZEL_TOOLS_CONTROL_SEGMENT_READS_H
+
+#include "failure.h"
+#include "modem_shared.h"
+#include "notice_journal_view.h"
+
+#include <cstdint>
+#include <string>
+
+namespace zeltime {
+
+// The journal's whole entries from arrival number `from` on. Fails
+// (not_running) when no handset runs in `dir`.
+zel::journal_view notices_read(const std::string& dir, uint64_t from = 0);
+
+struct modem_reading {
+    uint32_t state[zel::kSmsmEntries]; // the shared-memory state entries
+    uint32_t sync;                     // item 83, the sync word; 0 until written
+    uint32_t requests;                 // bases requests answered
+    uint32_t pushes;                   // base pairs sent to registered extensions
+    int64_t offset_ms;                 // its offset from boot UTC
+};
+modem_reading modem_read(const std::string& dir);
+
+} // namespace zeltime
+
+#endif
