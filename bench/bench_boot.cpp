@@ -11,7 +11,7 @@
 //   first base pair is installed.
 #include "bench_handset.h"
 #include "handset_control.h"
-#include "notice_journal_read.h"
+#include "notice_journal_view.h"
 #include "segment_map.h"
 #include "thread_team.h"
 #include "tod/tod.h"

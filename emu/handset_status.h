@@ -1,4 +1,5 @@
-// What `zeltime status` reports about a handset, read from outside it.
+// What `zeltime status` reports about a handset, read from outside it (the
+// command line shows it: tools/zeltime/status_record.h).
 #ifndef ZEL_EMU_HANDSET_STATUS_H
 #define ZEL_EMU_HANDSET_STATUS_H
 
@@ -16,13 +17,12 @@ struct handset_status {
     bool clock_enabled = false;
     uint32_t count = 0;
     uint64_t timeline = 0; // ticks run since boot
+    int64_t boot_utc_ns = 0; // host UTC when the time line was 0
     uint32_t lock_owner = 0; // thread holding the interrupt lock, 0 when free
     uint32_t lock_recoveries = 0;
 };
 
 handset_status handset_status_read(const std::string& dir);
-std::string handset_status_text(const handset_status& s);
-std::string handset_status_json(const handset_status& s);
 
 } // namespace zel
 

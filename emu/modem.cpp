@@ -84,7 +84,7 @@ bool modem_device::start(std::string& error) {
     std::string sync = options_.silent ? "never (silent)"
                                        : std::to_string(options_.sync_delay_ms) + " ms after 0x400";
     handset_log(dir_, "modem",
-                "up at " + modem_stamp_text(p.stamp) + "; sync word " + sync +
+                "up at " + stamp_utc_text(p.stamp) + "; sync word " + sync +
                     "; 0x100 of entry 0 " + (options_.state_clear ? "left clear" : "set"));
     return true;
 }
@@ -122,7 +122,7 @@ void modem_device::set_user_time(uint64_t stamp, pid_t from) {
     const pair p = bases_locked();
     const int sent = send_bases_locked(p, 0);
     handset_log(dir_, "modem",
-                "user time " + modem_stamp_text(stamp) + " from pid " + std::to_string(from) +
+                "user time " + stamp_utc_text(stamp) + " from pid " + std::to_string(from) +
                     "; offset now " + std::to_string(ms_from_fine(offset_fine_)) + " ms; sent (" +
                     pair_text(p.tick, p.stamp) + ") to " + std::to_string(sent));
 }
@@ -137,7 +137,8 @@ std::string modem_device::show() {
     snprintf(buf, sizeof buf, "0x%016" PRIx64, p.stamp);
     const uint32_t* sync =
         static_cast<const uint32_t*>(smem_item(shared_, kSmemSyncItem, kSmemSyncItemSize));
-    std::string out = "ok time " + std::string(buf) + " " + modem_stamp_text(p.stamp) + "\n";
+    std::string out = "ok stamp " + std::string(buf) + "\n";
+    out += "time " + stamp_utc_text(p.stamp) + "\n";
     out += "count " + std::to_string(p.tick) + "\n";
     out += "offset_ms " + std::to_string(ms_from_fine(offset_fine_)) + "\n";
     out += "state0 " + hex32(smsm_state_get(shared_, 0)) + "\n";
@@ -168,7 +169,7 @@ std::string modem_device::set_offset(const std::string& text) {
     const pair p = bases_locked();
     const int sent = send_bases_locked(p, 0);
     handset_log(dir_, "modem",
-                "offset " + std::to_string(ms) + " ms: time " + modem_stamp_text(p.stamp) +
+                "offset " + std::to_string(ms) + " ms: time " + stamp_utc_text(p.stamp) +
                     "; sent (" + pair_text(p.tick, p.stamp) + ") to " + std::to_string(sent));
     return "ok " + pair_text(p.tick, p.stamp);
 }

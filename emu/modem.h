@@ -69,6 +69,10 @@ class modem_device {
     // Moves the offset so that the time is `stamp` now, and sends the new
     // pair to every registered connection.
     void set_user_time(uint64_t stamp, pid_t from);
+    // "ok " and one "name value" line each: stamp (0x-hex), time (its
+    // moment, utc_text.h), count, offset_ms, state0, state1, sync (0x-hex
+    // words), registered, requests, pushes; then a line a logged event,
+    // "event INDEX count C id 0xID data D0 D1 D2 pid P".
     std::string show();
     std::string set_offset(const std::string& text);
     std::string push();

@@ -1,7 +1,6 @@
 #include "modem_clock.h"
 
-#include <cstdio>
-#include <ctime>
+#include "utc_text.h"
 
 namespace zel {
 
@@ -55,15 +54,10 @@ int64_t ms_from_fine(int64_t fine) {
     return div_nearest(static_cast<__int128>(fine) * kFinePerMsDen, kFinePerMsNum);
 }
 
-std::string modem_stamp_text(uint64_t stamp) {
-    const uint64_t periods = stamp >> 16;
-    const time_t secs = static_cast<time_t>(periods / 800 + kEpochUnixSecs);
-    tm utc;
-    gmtime_r(&secs, &utc);
-    char buf[48];
-    const size_t n = strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &utc);
-    snprintf(buf + n, sizeof buf - n, ".%03u", static_cast<unsigned>(periods % 800 * 5 / 4));
-    return buf;
+std::string stamp_utc_text(uint64_t stamp) {
+    // At most 2^44 periods of 49,152 units: times 5 stays within 63 bits.
+    const int64_t ms = fine_from_stamp(stamp) * kFinePerMsDen / kFinePerMsNum;
+    return utc_text(kEpochUnixSecs * 1000 + ms);
 }
 
 // The count is the low 32 bits of time line + set offset; a set moves the

@@ -33,8 +33,9 @@ int64_t fine_from_stamp(uint64_t stamp);
 int64_t fine_from_ms(int64_t ms);
 int64_t ms_from_fine(int64_t fine);
 
-// "2026-12-22 14:09:33.125" for a stamp.
-std::string modem_stamp_text(uint64_t stamp);
+// A stamp's moment as utc_text.h writes it, "2026-12-22T14:09:33.125Z"
+// (milliseconds rounded down).
+std::string stamp_utc_text(uint64_t stamp);
 
 // The time line and the count that go together at one moment.
 struct clock_reading {

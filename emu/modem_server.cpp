@@ -99,7 +99,7 @@ void modem_device::serve_packet(const connection& c, const std::string& packet) 
         reply(c.fd, "ok");
         handset_log(dir_, "modem",
                     "bases request from pid " + std::to_string(c.pid) + ": (" +
-                        std::to_string(p.tick) + ", " + modem_stamp_text(p.stamp) + ") sent to " +
+                        std::to_string(p.tick) + ", " + stamp_utc_text(p.stamp) + ") sent to " +
                         std::to_string(sent));
     } else if (parse_user_time_message(packet, stamp)) {
         set_user_time(stamp, c.pid);

@@ -1,6 +1,7 @@
 // Reading the kernel's notice journal from outside the kernel: the whole
 // entries from an arrival number on, and what each entry is. Nothing here
-// calls the time service; the text forms are in notice_journal_read.h.
+// calls the time service; zeltime makes the records it prints of them
+// (tools/zeltime/notice_record.h).
 #ifndef ZEL_EMU_NOTICE_JOURNAL_VIEW_H
 #define ZEL_EMU_NOTICE_JOURNAL_VIEW_H
 

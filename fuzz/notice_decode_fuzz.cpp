@@ -2,9 +2,11 @@
 // journal lies in memory that every process of the handset can write, so
 // its counters and slots may hold anything. Reading stays within the ring
 // and gives only whole entries in index order; decoding any entry gives one
-// line of text and one JSON object.
+// record, which prints as one line of text and one line of JSON that reads
+// back as the same record.
 #include "fuzz_support.h"
-#include "notice_journal_read.h"
+#include "notice_journal_view.h"
+#include "notice_record.h"
 
 #include <memory>
 #include <string>
@@ -12,16 +14,15 @@
 namespace {
 
 void check_decoded(const zel::notice_entry& e) {
-    const std::string text = zel::notice_text(e);
-    FUZZ_CHECK(text.rfind("#" + std::to_string(e.index) + " ", 0) == 0, text);
+    const zeltime::record r = zeltime::notice_record(e);
+    const std::string text = zeltime::record_line_text(r);
+    FUZZ_CHECK(text.rfind("index: " + std::to_string(e.index) + ", ", 0) == 0, text);
     FUZZ_CHECK(text.find('\n') == std::string::npos, "a notice line holds a newline: " + text);
-    const std::string json = zel::notice_json(e);
-    FUZZ_CHECK(json.front() == '{' && json.back() == '}', json);
+    const std::string json = zeltime::json_text(r);
     FUZZ_CHECK(json.find('\n') == std::string::npos, "a JSON notice holds a newline: " + json);
-    int depth = 0;
-    for (char c : json)
-        depth += c == '{' ? 1 : c == '}' ? -1 : 0;
-    FUZZ_CHECK(depth == 0, "unbalanced JSON: " + json);
+    const zeltime::record back = zeltime::record::parse(json, nullptr, false);
+    FUZZ_CHECK(back == r, "the JSON does not read back as its record: " + json);
+    FUZZ_CHECK(back["kind"].is_string(), "a notice without its kind: " + json);
 }
 
 } // namespace
@@ -33,7 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zel::notice_entry entry{};
     in.take(&entry, sizeof entry);
     check_decoded(entry);
-    zel::stamp_date_text(uint64_t{entry.words[3]} << 32 | entry.words[2]);
 
     // A whole journal of those bytes: counters, then slots picked by the input.
     auto journal = std::make_unique<zel::notice_journal>();

@@ -1,6 +1,6 @@
 #include "civil_time.h"
 
-#include <cstdio>
+#include "utc_text.h"
 
 namespace zel {
 
@@ -76,11 +76,8 @@ SYSTEMTIME systemtime_from_ms(int64_t ms) {
     return t;
 }
 
-std::string systemtime_text(const SYSTEMTIME& t) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u.%03u", t.year, t.month, t.day,
-                  t.hour, t.minute, t.second, t.milliseconds);
-    return text;
+std::string systemtime_utc_text(const SYSTEMTIME& t) {
+    return utc_text(systemtime_to_ms(t) - kMs1601To1970);
 }
 
 } // namespace zel

@@ -25,8 +25,9 @@ int64_t systemtime_to_ms(const SYSTEMTIME& t);
 SYSTEMTIME systemtime_from_ms(int64_t ms);
 // Days of `month` (1-12) in `year`.
 uint16_t days_in_month(uint32_t year, uint32_t month);
-// "2030-01-01 00:00:00.000"
-std::string systemtime_text(const SYSTEMTIME& t);
+// The moment of a valid record as utc_text.h writes it,
+// "2030-01-01T00:00:00.000Z".
+std::string systemtime_utc_text(const SYSTEMTIME& t);
 
 } // namespace zel
 

@@ -33,8 +33,8 @@ bool kernel_clock_set(const kernel_context& ctx, const SYSTEMTIME& t) {
     const SYSTEMTIME before = kernel_clock_read(ctx.seg);
     kernel_misc_of(ctx.seg).clock.offset_ms.store(systemtime_to_ms(t) - unset_ms(ctx.seg));
     handset_log(ctx.dir, "kernel",
-                "platform clock set to " + systemtime_text(t) + " UTC (it read " +
-                    systemtime_text(before) + ")");
+                "platform clock set to " + systemtime_utc_text(t) + " (it read " +
+                    systemtime_utc_text(before) + ")");
     return true;
 }
 

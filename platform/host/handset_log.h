@@ -15,11 +15,12 @@ namespace zel {
 // how much was left out).
 inline constexpr size_t kLogTextLimit = 1024;
 
-// Appends "2026-12-22T14:09:33.123Z who: text" as one write, so that lines
-// of several processes never interleave. `text` often carries outside text
-// (a request, a name from a file), so it is written through printable_text:
-// a newline in it can never start a line of its own, and no control byte
-// reaches the terminal of whoever reads the log.
+// Appends "2026-12-22T14:09:33.123Z who: text" (the time as utc_text.h
+// writes it) as one write, so that lines of several processes never
+// interleave. `text` often carries outside text (a request, a name from a
+// file), so it is written through printable_text: a newline in it can never
+// start a line of its own, and no control byte reaches the terminal of
+// whoever reads the log.
 void handset_log(const std::string& dir, const char* who, const std::string& text);
 
 } // namespace zel

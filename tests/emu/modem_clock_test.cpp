@@ -39,8 +39,11 @@ TEST(ModemClock, MillisecondsAndStamps) {
         EXPECT_EQ(zel::fine_from_stamp(zel::stamp_from_fine(fine)), fine) << fine;
     EXPECT_EQ(zel::fine_from_stamp(0xFFFFFFFFFFFFFFFFull), (int64_t{1} << 44) * 49152 + 0xFFFF)
         << "an absurd stamp is held at 2^44 periods";
-    EXPECT_EQ(zel::modem_stamp_text(uint64_t{1481983773} * 800 << 16 | (4ull << 16)),
-              "2026-12-22 14:09:33.005");
+    EXPECT_EQ(zel::stamp_utc_text(uint64_t{1481983773} * 800 << 16 | (4ull << 16)),
+              "2026-12-22T14:09:33.005Z");
+    EXPECT_EQ(zel::stamp_utc_text(0), "1980-01-06T00:00:00.000Z") << "the epoch";
+    EXPECT_EQ(zel::stamp_utc_text(49151), "1980-01-06T00:00:00.001Z")
+        << "a period less one unit: 1.2499 ms, rounded down";
 }
 
 } // namespace

@@ -44,13 +44,13 @@ uint64_t number(const std::string& text) {
 TEST(Modem, ItsTimeIsBootUtcAdvancedByTheClockPlusItsOffset) {
     zel::test::handset board;
     board.set_count(123); // a set is not time passing
-    EXPECT_EQ(number(show(board.dir())["time"]), boot_stamp());
+    EXPECT_EQ(number(show(board.dir())["stamp"]), boot_stamp());
     board.advance(32768);
-    EXPECT_EQ(number(show(board.dir())["time"]), boot_stamp() + 0x3200000) << "one second on";
+    EXPECT_EQ(number(show(board.dir())["stamp"]), boot_stamp() + 0x3200000) << "one second on";
     EXPECT_EQ(show(board.dir())["count"], std::to_string(123 + 32768));
     board.request("modem offset -5000");
     auto s = show(board.dir());
-    EXPECT_EQ(number(s["time"]), boot_stamp() + 0x3200000 - 5 * 0x3200000);
+    EXPECT_EQ(number(s["stamp"]), boot_stamp() + 0x3200000 - 5 * 0x3200000);
     EXPECT_EQ(s["offset_ms"], "-5000");
     EXPECT_EQ(s["state0"], "0x00000100") << "up";
 }

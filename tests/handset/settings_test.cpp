@@ -1,5 +1,5 @@
 // The time settings as the start-up and the time event thread read them.
-#include "emu/notice_journal_read.h"
+#include "emu/notice_journal_view.h"
 #include "handset/settings.h"
 #include "handset_segment.h"
 #include "support/handset_fixture.h"

@@ -4,7 +4,7 @@
 #include "handset/handset.h"
 
 #include "emu/kernel/event_namespace.h"
-#include "emu/notice_journal_read.h"
+#include "emu/notice_journal_view.h"
 #include "handset_dir.h"
 #include "platform/core_clock.h"
 #include "platform/core_events.h"
@@ -169,13 +169,13 @@ TEST_F(TimeEventThread, TheUserTimeReachesTheModemInWholeSeconds) {
     signal(TIME_EVENT_SET_USER_TIME);
     board.advance(1639); // the 50 ms before the clock is read: it reads 00:00:00.800
     const std::string log_file = zel::handset_path(board.dir(), zel::kLogFile);
-    const std::string from = "user time 2030-01-01 00:00:00.000 from pid " + std::to_string(thread);
+    const std::string from = "user time 2030-01-01T00:00:00.000Z from pid " + std::to_string(thread);
     EXPECT_TRUE(eventually([&] {
         return zel::test::read_file(log_file).find(from) != std::string::npos;
     })) << zel::test::read_file(log_file);
     std::string answer, error;
     ASSERT_TRUE(zel::board_request(board.dir(), "modem show", answer, error)) << error;
-    EXPECT_NE(answer.find("time 0x0125d4a460000000"), std::string::npos)
+    EXPECT_NE(answer.find("stamp 0x0125d4a460000000"), std::string::npos)
         << "the modem's time is now the stamp handed over: " << answer;
 }
 

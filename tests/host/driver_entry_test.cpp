@@ -1,5 +1,5 @@
 // The stream-driver entry points and the one-time start-up they run.
-#include "emu/notice_journal_read.h"
+#include "emu/notice_journal_view.h"
 #include "handset/settings.h"
 #include "handset_segment.h"
 #include "support/handset_fixture.h"

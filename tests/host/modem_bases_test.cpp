@@ -4,7 +4,7 @@
 // The registering process is a child of the test (the extension's thread
 // lives on in it); the queries are the test's own and a zeltime's.
 #include "emu/kernel/notice_journal.h"
-#include "emu/notice_journal_read.h"
+#include "emu/notice_journal_view.h"
 #include "handset_segment.h"
 #include "host/modem_link.h"
 #include "modem_clock.h"
@@ -101,7 +101,7 @@ TEST_F(ModemBases, AUserTimeHandedToTheModemComesBackAsItsPair) {
     EXPECT_TRUE(eventually([] { return uptime_now() == 0; }));
     std::string answer, error;
     ASSERT_TRUE(zel::board_request(board.dir(), "modem show", answer, error));
-    EXPECT_NE(answer.find("2026-12-22 14:09:33.000"), std::string::npos) << answer;
+    EXPECT_NE(answer.find("time 2026-12-22T14:09:33.000Z"), std::string::npos) << answer;
 }
 
 TEST_F(ModemBases, TheStartUpsRequestIsAnsweredThroughTheExtensionsThread) {

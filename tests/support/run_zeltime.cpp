@@ -28,7 +28,8 @@ run_result run_zeltime(const std::string& handset, std::vector<std::string> args
     return run_zeltime_env({{"ZEL_HANDSET", handset}}, std::move(args));
 }
 
-run_result run_zeltime_env(const env_changes& changes, std::vector<std::string> args) {
+pid_t spawn_zeltime(const env_changes& changes, std::vector<std::string> args, int out_fd,
+                    int err_fd) {
     std::string program = ZEL_BIN_DIR "/zeltime";
     std::vector<char*> argv{program.data()};
     for (auto& a : args)
@@ -50,26 +51,30 @@ run_result run_zeltime_env(const env_changes& changes, std::vector<std::string> 
     for (std::string& s : set)
         env.push_back(s.data());
     env.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
+    if (err_fd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, err_fd, 2);
+    pid_t pid;
+    const int spawned =
+        posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : -1;
+}
 
+run_result run_zeltime_env(const env_changes& changes, std::vector<std::string> args) {
     int out[2], err[2];
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
         return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addclose(&actions, err[0]);
-    pid_t pid;
-    int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env.data());
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = spawn_zeltime(changes, std::move(args), out[1], err[1]);
     close(out[1]);
     close(err[1]);
     run_result r;
     std::thread err_reader([&] { r.err = read_all(err[0]); });
     r.out = read_all(out[0]);
     err_reader.join();
-    if (spawned != 0)
+    if (pid < 0)
         return r;
     int status = 0;
     waitpid(pid, &status, 0);

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <sys/types.h>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,11 @@ run_result run_zeltime(const std::string& handset, std::vector<std::string> args
 
 // zeltime ARGS in this process's environment changed by `env`.
 run_result run_zeltime_env(const env_changes& env, std::vector<std::string> args);
+
+// Starts zeltime ARGS in the environment changed by `env`, its output to
+// out_fd and its errors to err_fd (the test's own when -1); the pid, or -1.
+pid_t spawn_zeltime(const env_changes& env, std::vector<std::string> args, int out_fd,
+                    int err_fd = -1);
 
 // The number of lines of `text`.
 int line_count(const std::string& text);

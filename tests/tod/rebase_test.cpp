@@ -3,7 +3,7 @@
 // test drives the clock and watches the kernel's notices, the task's timer
 // and the modem's count of bases requests.
 #include "emu/kernel/notice_journal.h"
-#include "emu/notice_journal_read.h"
+#include "emu/notice_journal_view.h"
 #include "handset_segment.h"
 #include "modem_shared.h"
 #include "support/child_process.h"

@@ -19,12 +19,12 @@ TEST(ZeltimeCalendar, PrintsDatesAndCounts) {
         std::vector<std::string> args;
         std::string out;
     } cases[] = {
-        {{"jul", "0"}, "1980-01-06 00:00:00 Sunday\n"},
-        {{"jul", "0xFFFFFFFF"}, "1980-01-05 23:59:59 Saturday\n"},
-        {{"jul", "3791577600"}, "2100-02-29 00:00:00 Monday\n"},
+        {{"jul", "0"}, "Sunday 1980-01-06 00:00:00 UTC\n"},
+        {{"jul", "0xFFFFFFFF"}, "Saturday 1980-01-05 23:59:59 UTC\n"},
+        {{"jul", "3791577600"}, "Monday 2100-02-29 00:00:00 UTC\n"},
         {{"jul", "--json", "635860800"},
-         "{\"year\": 2000, \"month\": 2, \"day\": 29, \"hour\": 12, \"minute\": 0, "
-         "\"second\": 0, \"day_of_week\": 1}\n"},
+         "{\"year\":2000,\"month\":2,\"day\":29,\"hour\":12,\"minute\":0,\"second\":0,"
+         "\"day_of_week\":1}\n"},
         {{"secs", "2000-02-29 12:00:00"}, "635860800\n"},
         {{"secs", "1980-01-01T00:00:00"}, "4294535296\n"},
         {{"secs", "1980-01-32 00:00:00"}, "2246400\n"},

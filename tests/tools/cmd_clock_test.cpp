@@ -51,7 +51,8 @@ TEST_F(ZeltimeClock, ASecondBootIsRefusedAndStatusSaysWhatRuns) {
     EXPECT_NE(again.err.find("already runs"), std::string::npos) << again.err;
     ok({"clock", "disable"});
     const std::string status = ok({"status"});
-    EXPECT_NE(status.find("manual, disabled"), std::string::npos) << status;
+    EXPECT_NE(status.find("\nclock mode: manual\nclock enabled: no\n"), std::string::npos)
+        << status;
 }
 
 TEST(ZeltimeNoHandset, EveryCommandSaysNoHandsetRuns) {

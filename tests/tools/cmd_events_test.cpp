@@ -26,7 +26,7 @@ TEST_F(ZeltimeEvents, SetTimeSetsTheClockAndSignalsTheUserTimeEvent) {
     core_handle e = core_event_create(nullptr, 0, 0, u"TimeAtomSetUserTimeEvent");
     ok({"set-time", "2030-01-01 00:00:00"});
     EXPECT_EQ(core_wait_for_multiple(1, &e, 0, 0), WAIT_OBJECT_0);
-    EXPECT_EQ(ok({"rtc"}), "clock 2030-01-01 00:00:00.000\nbias 0\ndaylight 0\n");
+    EXPECT_EQ(ok({"rtc"}), "clock: 2030-01-01T00:00:00.000Z\nbias minutes: 0\ndaylight: no\n");
     SYSTEMTIME t{};
     core_clock_get(&t);
     EXPECT_EQ(t.year, 2030u) << "the clock of every process";
@@ -42,7 +42,7 @@ TEST_F(ZeltimeEvents, ATimeThatDoesNotExistChangesNothing) {
         EXPECT_NE(r.status, 0) << bad;
         EXPECT_EQ(zel::test::line_count(r.err), 1) << r.err;
     }
-    EXPECT_EQ(ok({"rtc"}), "clock 2030-01-01 00:00:00.000\nbias 0\ndaylight 0\n");
+    EXPECT_EQ(ok({"rtc"}), "clock: 2030-01-01T00:00:00.000Z\nbias minutes: 0\ndaylight: no\n");
     EXPECT_EQ(core_wait_for_multiple(1, &e, 0, 0), WAIT_TIMEOUT) << "nothing was signalled";
     core_close_handle(e);
 }
@@ -71,7 +71,7 @@ TEST_F(ZeltimeEvents, RtcShowsTheZoneAnotherProcessWrote) {
     ASSERT_NE(core_time_zone_set(&zone), 0u);
     core_daylight_set(1);
     const std::string json = ok({"rtc", "--json"});
-    EXPECT_NE(json.find(",\"bias\":-60,\"daylight\":1}"), std::string::npos) << json;
+    EXPECT_NE(json.find(",\"bias_minutes\":-60,\"daylight\":true}"), std::string::npos) << json;
 }
 
 TEST(ZeltimeEventsNoHandset, SayPlainlyThatNoHandsetRuns) {

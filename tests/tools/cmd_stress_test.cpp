@@ -11,8 +11,8 @@ TEST(ZeltimeStress, AShortRunFindsNoViolation) {
     auto r = zel::test::run_zeltime("/nonexistent-handset",
                                     {"stress", "--seconds", "3", "--processes", "2", "--threads", "2"});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_NE(r.out.find("violations 0\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("queries per second"), std::string::npos);
+    EXPECT_NE(r.out.find("violations: 0\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("queries per second: "), std::string::npos);
 }
 
 TEST(ZeltimeStress, BadCountsAreRefused) {

@@ -17,7 +17,9 @@ TEST_F(ZeltimeTime, TheZeroRecordCountsFromTheEpoch) {
     EXPECT_EQ(ok({"get", "--secs"}), "10\n");
     EXPECT_EQ(ok({"get", "--ms"}), "10000\n");
     EXPECT_EQ(ok({"get", "--stamp"}), "0x000000001f400000\n");
-    EXPECT_EQ(ok({"now"}).substr(0, 23), "1980-01-06 00:00:10.000");
+    EXPECT_EQ(ok({"now"}).substr(0, 31), "time: 1980-01-06T00:00:10.000Z\n");
+    EXPECT_EQ(ok({"get"}), "stamp: 0x000000001f400000\nms: 10000\nsecs: 10\nuptime ms: 10000\n")
+        << "no value asked for: all four";
 }
 
 TEST_F(ZeltimeTime, BasesFromOneProcessAreSeenByTheNextAndNoticed) {
@@ -27,12 +29,10 @@ TEST_F(ZeltimeTime, BasesFromOneProcessAreSeenByTheNextAndNoticed) {
     ok({"clock", "advance", "32768"});
     EXPECT_EQ(ok({"get", "--stamp"}), "0x0000000103220003\n") << "one second later";
     const std::string notices = ok({"notices"});
-    EXPECT_NE(notices.find("bases tick 1000 stamp 0x0000000100020003"), std::string::npos)
-        << notices;
-    const std::string json = ok({"notices", "--json"});
-    EXPECT_NE(json.find("\"kind\":\"bases\",\"tick\":1000,\"stamp\":\"0x0000000100020003\""),
+    EXPECT_NE(notices.find("kind: bases, tick: 1000, stamp: 0x0000000100020003, time: "
+                           "1980-01-06T00:01:21.922Z\n"),
               std::string::npos)
-        << json;
+        << notices;
 }
 
 TEST_F(ZeltimeTime, UptimeRunsOnAcrossNewBases) {
@@ -43,8 +43,7 @@ TEST_F(ZeltimeTime, UptimeRunsOnAcrossNewBases) {
 }
 
 TEST_F(ZeltimeTime, BadInputChangesNothing) {
-    for (std::vector<std::string> args : {std::vector<std::string>{"get"},
-                                          {"get", "--ms", "--secs"},
+    for (std::vector<std::string> args : {std::vector<std::string>{"get", "--ms", "--secs"},
                                           {"bases", "1", "0x1ffffffffffffffff"},
                                           {"bases", "4294967296", "1"},
                                           {"bases", "1"}}) {

@@ -18,14 +18,14 @@ TEST(Faults, ADeviceManagerKilledIsShownAndAHaltAndBootBringTheHandsetBack) {
                                 "--dword"})
                   .status,
               0);
-    EXPECT_NE(run_zeltime(dir, {"status"}).out.find("device manager: running"), std::string::npos);
+    EXPECT_NE(run_zeltime(dir, {"status"}).out.find("device manager: yes"), std::string::npos);
     std::ifstream pid_file(dir + "/devmgr.pid");
     pid_t pid = 0;
     pid_file >> pid;
     ASSERT_GT(pid, 0);
     kill(pid, SIGKILL);
     EXPECT_TRUE(zel::test::eventually([&] {
-        return run_zeltime(dir, {"status"}).out.find("device manager: not running") !=
+        return run_zeltime(dir, {"status"}).out.find("device manager: no") !=
                std::string::npos;
     }));
     EXPECT_EQ(run_zeltime(dir, {"get", "--secs"}).status, 0) << "time queries still answer";
@@ -34,7 +34,7 @@ TEST(Faults, ADeviceManagerKilledIsShownAndAHaltAndBootBringTheHandsetBack) {
     EXPECT_EQ(run_zeltime(dir, {"reg", "get", "HKCU\\ControlPanel\\Time", "UseGsmNetworkTime"}).out,
               "7\n")
         << "the registry is intact";
-    EXPECT_NE(run_zeltime(dir, {"status"}).out.find("device manager: running"), std::string::npos);
+    EXPECT_NE(run_zeltime(dir, {"status"}).out.find("device manager: yes"), std::string::npos);
     run_zeltime(dir, {"halt"});
     zel::test::remove_tree(dir);
 }

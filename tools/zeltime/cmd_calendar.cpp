@@ -3,6 +3,7 @@
 #include "command.h"
 #include "date_text.h"
 #include "number_text.h"
+#include "record_output.h"
 
 #include "zel_time.h"
 
@@ -28,15 +29,13 @@ void print_jul(const std::string& secs_text, bool json) {
     jul_date d;
     time_jul_from_secs(secs, &d);
     if (json) {
-        std::printf("{\"year\": %u, \"month\": %u, \"day\": %u, \"hour\": %u, \"minute\": %u, "
-                    "\"second\": %u, \"day_of_week\": %u}\n",
-                    unsigned{d.year}, unsigned{d.month}, unsigned{d.day}, unsigned{d.hour},
-                    unsigned{d.minute}, unsigned{d.second}, unsigned{d.day_of_week});
+        print_record({{"year", d.year}, {"month", d.month}, {"day", d.day}, {"hour", d.hour},
+                      {"minute", d.minute}, {"second", d.second}, {"day_of_week", d.day_of_week}},
+                     true);
         return;
     }
-    std::printf("%s %.*s\n", format_date_time(d).c_str(),
-                static_cast<int>(weekday_name(d.day_of_week).size()),
-                weekday_name(d.day_of_week).data());
+    std::printf("%.*s %s UTC\n", static_cast<int>(weekday_name(d.day_of_week).size()),
+                weekday_name(d.day_of_week).data(), format_date_time(d).c_str());
 }
 
 void print_secs(const std::string& date_text) {
@@ -56,7 +55,7 @@ void add_calendar_commands(CLI::App& app, context&) {
         "jul", "print the date of a seconds count since 1980-01-06 00:00:00 (universal time)");
     jul->add_option("SECS", opts->secs_text, "seconds, 0 to 4294967295, decimal or 0x-hex")
         ->required();
-    jul->add_flag("--json", opts->json, "print the seven fields of the record as JSON");
+    add_json_flag(*jul, opts->json)->description("print the record's seven fields as JSON");
     jul->footer("Every count has a date: 0 is 1980-01-06 00:00:00 Sunday, 4294535295 is "
                 "2116-02-06 06:28:15,\nand the counts after it wrap to 1980-01-01 to "
                 "1980-01-05. Every year divisible by 4\nis a leap year, 2100 too, so dates "

@@ -2,8 +2,8 @@
 #include "command.h"
 
 #include "handset_control.h"
-#include "handset_status.h"
 #include "number_text.h"
+#include "status_record.h"
 #include "zel_time.h"
 
 #include <cstdio>
@@ -21,20 +21,21 @@ uint32_t u32_arg(const std::string& text) {
     return n;
 }
 
-void show(const context& ctx) {
+void show(const context& ctx, bool json) {
     const zel::handset_status s = zel::handset_status_read(ctx.dir());
     if (!s.running)
         fail("no handset runs in " + ctx.dir());
-    std::printf("count %u\nenabled %d\nmode %s\n", s.count, s.clock_enabled ? 1 : 0,
-                s.manual_clock ? "manual" : "live");
+    print_record(clock_record(s), json);
 }
 
 void add_clock(CLI::App& app, context& ctx) {
     CLI::App* c = app.add_subcommand("clock", "show or drive the sleep clock");
     c->require_subcommand(1);
-    c->add_subcommand("show", "the count, the enable bit and the mode")->callback([&ctx] {
-        show(ctx);
-    });
+    auto json = std::make_shared<bool>(false);
+    CLI::App* show_command =
+        c->add_subcommand("show", "the mode, the enable bit, the count and the ticks run since boot");
+    add_json_flag(*show_command, *json);
+    show_command->callback([&ctx, json] { show(ctx, *json); });
     for (const char* verb : {"set", "advance"}) {
         auto n = std::make_shared<std::string>();
         CLI::App* s = c->add_subcommand(
@@ -53,7 +54,7 @@ void add_clock(CLI::App& app, context& ctx) {
 
 void add_ticks(CLI::App& app, context& ctx) {
     struct args {
-        bool ms = false;
+        bool ms = false, json = false;
         std::string elapsed, unit = "ticks";
     };
     auto a = std::make_shared<args>();
@@ -63,6 +64,7 @@ void add_ticks(CLI::App& app, context& ctx) {
     t->add_option("--unit", a->unit, "unit of --elapsed: ticks, usec, msec, secs, mins, hours")
         ->needs(start)
         ->check(CLI::IsMember({"ticks", "usec", "msec", "secs", "mins", "hours"}));
+    add_json_flag(*t, a->json);
     t->callback([&ctx, a] {
         static const std::map<std::string, tick_unit> units{
             {"ticks", TICK_UNIT_TICKS}, {"usec", TICK_UNIT_USEC}, {"msec", TICK_UNIT_MSEC},
@@ -71,12 +73,17 @@ void add_ticks(CLI::App& app, context& ctx) {
             fail("--ms and --elapsed are two different reads; give one", failure_kind::argument);
         const uint32_t from = a->elapsed.empty() ? 0 : u32_arg(a->elapsed);
         require_running(ctx);
-        if (a->ms)
-            std::printf("%u\n", timetick_get_ms());
-        else if (!a->elapsed.empty())
-            std::printf("%u\n", timetick_get_elapsed(from, units.at(a->unit)));
-        else
-            std::printf("%u\n", timetick_get());
+        record r;
+        if (a->ms) {
+            r["ms"] = timetick_get_ms();
+        } else if (!a->elapsed.empty()) {
+            r["elapsed"] = timetick_get_elapsed(from, units.at(a->unit));
+            r["unit"] = a->unit;
+            r["since"] = from;
+        } else {
+            r["ticks"] = timetick_get();
+        }
+        print_value(r, a->json);
     });
 }
 

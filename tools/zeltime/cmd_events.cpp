@@ -5,6 +5,7 @@
 
 #include "emu/kernel/civil_time.h"
 #include "kernel_session.h"
+#include "record_output.h"
 
 #include <cstdio>
 #include <memory>
@@ -22,14 +23,12 @@ void event(const context& ctx, const std::string& name) {
 }
 
 void rtc(const context& ctx, bool json) {
-    const rtc_reading r = rtc_read(ctx.dir());
-    const std::string clock = zel::systemtime_text(r.clock);
-    const int daylight = r.daylight ? 1 : 0;
-    if (json)
-        std::printf("{\"clock\":\"%s\",\"bias\":%d,\"daylight\":%d}\n", clock.c_str(), r.bias,
-                    daylight);
-    else
-        std::printf("clock %s\nbias %d\ndaylight %d\n", clock.c_str(), r.bias, daylight);
+    const rtc_reading reading = rtc_read(ctx.dir());
+    record r;
+    r["clock"] = zel::systemtime_utc_text(reading.clock);
+    r["bias_minutes"] = reading.bias;
+    r["daylight"] = reading.daylight;
+    print_record(r, json);
 }
 
 } // namespace
@@ -49,10 +48,10 @@ void add_event_commands(CLI::App& app, context& ctx) {
     s->callback([&ctx, date] { user_time_set(ctx.dir(), *date); });
 
     auto json = std::make_shared<bool>(false);
-    CLI::App* r = app.add_subcommand("rtc", "the platform clock (universal time), the time "
-                                            "zone's bias in minutes and whether daylight saving "
-                                            "is in effect");
-    r->add_flag("--json", *json, "one JSON object");
+    CLI::App* r = app.add_subcommand("rtc", "the platform clock (UTC), the time zone's bias in "
+                                            "minutes (UTC = local time + bias) and whether "
+                                            "daylight saving is in effect");
+    add_json_flag(*r, *json);
     r->callback([&ctx, json] { rtc(ctx, *json); });
 }
 

@@ -4,8 +4,8 @@
 #include "boot_options.h"
 #include "handset_control.h"
 #include "handset_dir.h"
-#include "handset_status.h"
 #include "number_text.h"
+#include "status_record.h"
 
 #include <chrono>
 #include <climits>
@@ -112,11 +112,10 @@ void add_handset_commands(CLI::App& app, context& ctx) {
 
     auto json = std::make_shared<bool>(false);
     CLI::App* s = app.add_subcommand("status", "whether the handset runs, and its clock");
-    s->add_flag("--json", *json, "one JSON object");
+    add_json_flag(*s, *json);
     s->callback([&ctx, json] {
         const zel::handset_status st = zel::handset_status_read(ctx.dir());
-        std::fputs((*json ? zel::handset_status_json(st) : zel::handset_status_text(st)).c_str(),
-                   stdout);
+        print_record(status_record(st), *json);
         if (!st.running)
             throw failure{"no handset runs in " + ctx.dir()};
     });

@@ -4,17 +4,63 @@
 // `bases` (cmd_time.cpp) installs a pair from this process instead.
 #include "command.h"
 
+#include "number_text.h"
+#include "record_output.h"
+
 #include <cstdio>
+#include <sstream>
 
 namespace zeltime {
 
 namespace {
 
-// The board's answer, without its "ok", printed as it comes.
+// Printed as it comes: the pair or the state word of an action.
 void modem_request(const context& ctx, const std::string& request) {
     const std::string answer = board_ask(ctx.dir(), request);
     if (!answer.empty())
         std::printf("%s\n", answer.c_str());
+}
+
+// A word of the answer as a record's value: a signed decimal is a number,
+// anything else (0x-hex words and stamps, the time) stays text.
+record value_of(const std::string& word) {
+    int64_t n;
+    std::string why;
+    if (word.find_first_not_of("-0123456789") == std::string::npos && zel::parse_i64(word, n, why))
+        return n;
+    return word;
+}
+
+// "event INDEX count C id 0xID data D0 D1 D2 pid P" (emu/modem.h).
+record event_record(std::istringstream& words) {
+    record e;
+    std::string index, count, id, d0, d1, d2, pid, label;
+    words >> index >> label >> count >> label >> id >> label >> d0 >> d1 >> d2 >> label >> pid;
+    e["index"] = value_of(index);
+    e["count"] = value_of(count);
+    e["id"] = id;
+    e["data"] = record::array({value_of(d0), value_of(d1), value_of(d2)});
+    e["pid"] = value_of(pid);
+    return e;
+}
+
+// The answer to "modem show", a "name value" line each (emu/modem.h), as a
+// record: its fields in order, then the events it logged.
+record modem_record(const std::string& answer) {
+    record r;
+    record events = record::array();
+    std::istringstream lines(answer);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string name, value;
+        words >> name;
+        if (name == "event")
+            events.push_back(event_record(words));
+        else if (words >> value)
+            r[name] = value_of(value);
+    }
+    r["events"] = events;
+    return r;
 }
 
 } // namespace
@@ -23,9 +69,13 @@ void add_modem_commands(CLI::App& app, context& ctx) {
     CLI::App* m = app.add_subcommand("modem", "the emulated modem: its time, state and base pairs");
     m->require_subcommand(1);
 
-    m->add_subcommand("show", "its time and offset, state entries 0 and 1, the sync word, "
-                              "and the events logged through the driver library")
-        ->callback([&ctx] { modem_request(ctx, "modem show"); });
+    auto json = std::make_shared<bool>(false);
+    CLI::App* show = m->add_subcommand("show", "its time and offset, state entries 0 and 1, the "
+                                               "sync word, and the events logged through the "
+                                               "driver library");
+    add_json_flag(*show, *json);
+    show->callback(
+        [&ctx, json] { print_record(modem_record(board_ask(ctx.dir(), "modem show")), *json); });
 
     auto ms = std::make_shared<std::string>();
     CLI::App* o = m->add_subcommand(

@@ -1,11 +1,11 @@
 // notices [--follow] [--json]: the kernel's journal of time notices.
 #include "command.h"
 
-#include "notice_journal_read.h"
+#include "notice_journal_view.h"
+#include "notice_record.h"
 #include "segment_map.h"
 
 #include <chrono>
-#include <cstdio>
 #include <thread>
 
 namespace zeltime {
@@ -23,15 +23,13 @@ void print_notices(const context& ctx, bool follow, bool json) {
     for (;;) {
         const zel::journal_view v = zel::journal_read(journal, from);
         if (v.lost)
-            std::printf(json ? "{\"lost\":%llu}\n" : "(%llu older notices rolled off)\n",
-                        static_cast<unsigned long long>(v.lost));
+            print_record_line(lost_record(v.lost), json);
         for (const zel::notice_entry& e : v.entries)
-            std::printf("%s\n", (json ? zel::notice_json(e) : zel::notice_text(e)).c_str());
-        std::fflush(stdout);
+            print_record_line(notice_record(e), json);
         from = v.next;
         if (!follow) {
-            if (v.refused && !json)
-                std::printf("(%llu records refused)\n", static_cast<unsigned long long>(v.refused));
+            if (v.refused)
+                print_record_line(refused_record(v.refused), json);
             break;
         }
         if (m.segment->header.state.load() != zel::segment_state::up)
@@ -50,7 +48,7 @@ void add_notice_commands(CLI::App& app, context& ctx) {
     auto f = std::make_shared<flags>();
     CLI::App* n = app.add_subcommand("notices", "the kernel's journal of time notices, oldest first");
     n->add_flag("--follow,-f", f->follow, "keep printing new notices until interrupted");
-    n->add_flag("--json", f->json, "one JSON object a line");
+    add_json_flag(*n, f->json);
     n->callback([&ctx, f] { print_notices(ctx, f->follow, f->json); });
 }
 

@@ -6,6 +6,7 @@
 
 #include "handset_control.h"
 #include "number_text.h"
+#include "record_output.h"
 #include "stress.h"
 
 #include <cstdio>
@@ -24,7 +25,19 @@ namespace {
 
 struct stress_args {
     std::string seconds = "10", processes = "2", threads = "2";
+    bool json = false;
 };
+
+// The run's figures, a plain map of one value each.
+record figures_record(const zel::stress_figures& all, uint32_t seconds) {
+    record r;
+    r["queries_per_second"] = static_cast<uint64_t>(static_cast<double>(all.queries) / seconds + 0.5);
+    r["longest_query_ns"] = all.longest_ns;
+    r["violations"] = all.violations;
+    if (all.violations)
+        r["first_violation"] = all.first_violation;
+    return r;
+}
 
 uint32_t count_arg(const std::string& text, const char* what, uint32_t most) {
     uint32_t n;
@@ -105,12 +118,7 @@ int run(const stress_args& a) {
     std::string ignored;
     zel::handset_halt(dir, ignored);
     std::filesystem::remove_all(dir);
-    std::printf("queries per second %.0f\nlongest query %llu ns\nviolations %llu\n",
-                static_cast<double>(all.queries) / seconds,
-                static_cast<unsigned long long>(all.longest_ns),
-                static_cast<unsigned long long>(all.violations));
-    if (all.violations)
-        std::printf("first: %s\n", all.first_violation.c_str());
+    print_record(figures_record(all, seconds), a.json);
     if (!driven)
         fail("the driver stopped: " + error);
     return all.violations ? 1 : 0;
@@ -125,6 +133,7 @@ void add_stress_commands(CLI::App& app, context&) {
     s->add_option("--seconds", a->seconds, "how long (default 10)");
     s->add_option("--processes", a->processes, "reader processes (default 2)");
     s->add_option("--threads", a->threads, "reader threads in each (default 2)");
+    add_json_flag(*s, a->json);
     s->callback([a] {
         if (run(*a) != 0)
             throw failure{"violations found"};

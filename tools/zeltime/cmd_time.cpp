@@ -1,8 +1,9 @@
 // get, now, bases: the time calls of the library, made from this process.
 #include "command.h"
 
-#include "date_text.h"
 #include "number_text.h"
+#include "record_output.h"
+#include "utc_text.h"
 #include "zel_time.h"
 
 #include <cinttypes>
@@ -24,12 +25,35 @@ int64_t host_utc_ms() {
     return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
+// The library's answers, each by its own call: all four, or the one asked.
+record time_record(bool stamp, bool ms, bool secs, bool uptime) {
+    const bool all = !(stamp || ms || secs || uptime);
+    record r;
+    u64 v{};
+    if (all || stamp) {
+        time_get(&v);
+        r["stamp"] = stamp_hex(as_u64(v));
+    }
+    if (all || ms) {
+        time_get_ms(&v);
+        r["ms"] = as_u64(v);
+    }
+    if (all || secs)
+        r["secs"] = time_get_secs();
+    if (all || uptime) {
+        time_get_uptime_ms(&v);
+        r["uptime_ms"] = as_u64(v);
+    }
+    return r;
+}
+
 void add_get(CLI::App& app, context& ctx) {
     struct flags {
-        bool stamp = false, ms = false, secs = false, uptime = false;
+        bool stamp = false, ms = false, secs = false, uptime = false, json = false;
     };
     auto f = std::make_shared<flags>();
-    CLI::App* g = app.add_subcommand("get", "one time call of the library");
+    CLI::App* g = app.add_subcommand(
+        "get", "the library's time calls: the one asked for, bare, or all four as a record");
     auto* o1 = g->add_flag("--stamp", f->stamp, "time_get: the stamp, 0x-hex");
     auto* o2 = g->add_flag("--ms", f->ms, "time_get_ms: milliseconds since 1980-01-06");
     auto* o3 = g->add_flag("--secs", f->secs, "time_get_secs: seconds since 1980-01-06");
@@ -37,33 +61,29 @@ void add_get(CLI::App& app, context& ctx) {
     o1->excludes(o2)->excludes(o3)->excludes(o4);
     o2->excludes(o3)->excludes(o4);
     o3->excludes(o4);
+    add_json_flag(*g, f->json);
     g->callback([&ctx, f] {
-        if (!(f->stamp || f->ms || f->secs || f->uptime))
-            fail("say which: --stamp, --ms, --secs or --uptime-ms");
         require_running(ctx);
-        u64 v{};
-        if (f->stamp) {
-            time_get(&v);
-            std::printf("0x%016" PRIx64 "\n", as_u64(v));
-        } else if (f->secs) {
-            std::printf("%u\n", time_get_secs());
-        } else {
-            f->ms ? time_get_ms(&v) : time_get_uptime_ms(&v);
-            std::printf("%" PRIu64 "\n", as_u64(v));
-        }
+        const record r = time_record(f->stamp, f->ms, f->secs, f->uptime);
+        if (r.size() == 1)
+            print_value(r, f->json);
+        else
+            print_record(r, f->json);
     });
 }
 
-void show_now(const context& ctx) {
+// The time of day by time_get_ms, as a moment and as the library's count,
+// and how far it is from the host's clock.
+void show_now(const context& ctx, bool json) {
     require_running(ctx);
     u64 v{};
     time_get_ms(&v);
-    const int64_t host = host_utc_ms() - kEpochUnixMs;
-    const uint64_t ms = as_u64(v);
-    jul_date d;
-    time_jul_from_secs(static_cast<uint32_t>(ms / 1000), &d);
-    std::printf("%s.%03u %+" PRId64 " ms from host UTC\n", format_date_time(d).c_str(),
-                static_cast<unsigned>(ms % 1000), static_cast<int64_t>(ms) - host);
+    const int64_t ms = static_cast<int64_t>(as_u64(v));
+    record r;
+    r["time"] = zel::utc_text(kEpochUnixMs + ms);
+    r["ms"] = ms;
+    r["ahead_of_host_ms"] = ms - (host_utc_ms() - kEpochUnixMs);
+    print_record(r, json);
 }
 
 void add_bases(CLI::App& app, context& ctx) {
@@ -89,8 +109,11 @@ void add_bases(CLI::App& app, context& ctx) {
 
 void add_time_commands(CLI::App& app, context& ctx) {
     add_get(app, ctx);
-    app.add_subcommand("now", "the time of day by time_get_ms, and its distance from host UTC")
-        ->callback([&ctx] { show_now(ctx); });
+    auto json = std::make_shared<bool>(false);
+    CLI::App* now = app.add_subcommand(
+        "now", "the time of day by time_get_ms (UTC), and how far it is ahead of the host's clock");
+    add_json_flag(*now, *json);
+    now->callback([&ctx, json] { show_now(ctx, *json); });
     add_bases(app, ctx);
 }
 

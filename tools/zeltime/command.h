@@ -1,10 +1,11 @@
 // zeltime: one binary, subcommands. Each cmd_*.cpp adds one family of
 // subcommands to the app; main.cpp calls every add_* below.
 //
-// Conventions: numbers print bare (decimal; stamps as 0x-hex), `--json`
-// where a record helps; errors are one line on stderr with a non-zero exit
-// (a failure thrown by fail(), failure.h, here or in the handset operations
-// of tools/control/), and bad input changes nothing.
+// Conventions: a command that reads something prints a record, as
+// "key: value" text or with --json as JSON (record_output.h), or one value
+// bare (decimal; stamps as 0x-hex); errors are one line on stderr with a
+// non-zero exit (a failure thrown by fail(), failure.h, here or in the
+// handset operations of tools/control/), and bad input changes nothing.
 #ifndef ZEL_TOOLS_ZELTIME_COMMAND_H
 #define ZEL_TOOLS_ZELTIME_COMMAND_H
 
