@@ -69,18 +69,18 @@ double quantile(std::vector<double>& v, double q) {
 
 // Reads at random moments 1 to 9 µs apart, so that the reads do not lock
 // onto the board's update phase.
-staleness sample_staleness(const std::atomic<uint32_t>& count, double seconds) {
+staleness sample_staleness(const zel::sleep_clock_page& clock, double seconds) {
     std::vector<double> lag_ns;
     lag_ns.reserve(static_cast<size_t>(seconds * 400'000));
     std::minstd_rand rng(12345);
     const uint64_t h0 = zel::bench::mono_ns();
-    const uint32_t c0 = count.load(std::memory_order_acquire);
+    const uint32_t c0 = clock.count();
     const uint64_t end = h0 + static_cast<uint64_t>(seconds * 1e9);
     uint64_t next = h0;
     for (uint64_t h = h0; h < end; h = zel::bench::mono_ns()) {
         if (h < next)
             continue;
-        const uint32_t c = count.load(std::memory_order_acquire);
+        const uint32_t c = clock.count();
         lag_ns.push_back(static_cast<double>(h - h0) - static_cast<uint32_t>(c - c0) * kNsPerTick);
         next = h + 1000 + rng() % 8000;
     }
@@ -116,7 +116,7 @@ void measure_board(benchmark::State& state, const zel::board_options& options) {
     for (auto _ : state) {
         cpu = board_cpu_per_second(board.pid(), kCpuSeconds);
         if (live)
-            st = sample_staleness(mapping.segment->clock.count, kSampleSeconds);
+            st = sample_staleness(mapping.segment->clock, kSampleSeconds);
         state.SetIterationTime(kCpuSeconds + (live ? kSampleSeconds : 0));
     }
     zel::segment_unmap(mapping);

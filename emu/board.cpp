@@ -1,6 +1,8 @@
 #include "board.h"
 
 #include "board_requests.h"
+#include "clock_server_link.h"
+#include "detached_spawn.h"
 #include "handset_dir.h"
 #include "handset_log.h"
 #include "lib_install.h"
@@ -71,9 +73,12 @@ int take_board_lock(const std::string& dir, std::string& error) {
 struct segment_owner {
     std::string name;
     handset_segment* seg = nullptr;
+    int fd = -1; // kept open: a clock server maps the clock page from it
     ~segment_owner() {
         if (seg)
             munmap(seg, sizeof(handset_segment));
+        if (fd >= 0)
+            close(fd);
         if (!name.empty())
             shm_unlink(name.c_str());
     }
@@ -91,14 +96,13 @@ bool create_segment(segment_owner& owner, std::string& error) {
         return false;
     }
     owner.name = name;
+    owner.fd = fd;
     // A new object reads as zeros: the record is zero at every boot.
     if (ftruncate(fd, sizeof(handset_segment)) != 0) {
-        close(fd);
         error = std::string("cannot size shared memory: ") + strerror(errno);
         return false;
     }
     void* p = mmap(nullptr, sizeof(handset_segment), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    close(fd);
     if (p == MAP_FAILED) {
         error = std::string("cannot map shared memory: ") + strerror(errno);
         return false;
@@ -118,6 +122,12 @@ void remove_files(const std::string& dir) {
     unlink(handset_path(dir, kBoardPidFile).c_str());
     unlink(handset_path(dir, kBoardSocket).c_str());
     unlink(handset_path(dir, kRadioSocket).c_str());
+}
+
+std::string clock_server_dir(const board_options& o) {
+    if (o.clock_server.empty())
+        return clock_server_dir_from_env();
+    return o.clock_server == kClockServerOff ? std::string() : o.clock_server;
 }
 
 const char* mode_name(clock_mode m) { return m == clock_mode::live ? "live" : "manual"; }
@@ -151,8 +161,9 @@ int board_run(const board_options& o, int ready_fd) {
     }
     handset_segment& seg = *owner.seg;
     seg.header.boot_utc_ns = host_utc_ns();
-    auto clock = std::make_unique<sleep_clock_device>(seg.clock, o.mode, o.initial_count,
-                                                      o.clock_enabled, o.update_period_us);
+    auto clock = std::make_unique<sleep_clock_device>(
+        seg.clock, o.mode, o.initial_count, o.clock_enabled, o.update_period_us,
+        clock_server_place{clock_server_dir(o), own_program_dir(), o.dir, owner.fd});
     std::vector<std::string> problems;
     const std::vector<std::string> installed = install_libraries(
         o.dir, o.library_source.empty() ? default_library_source() : o.library_source, problems);

@@ -20,6 +20,9 @@ struct board_options {
     uint32_t update_period_us = 0; // 0: the default
     modem_options modem;
     std::string library_source; // modules for DIR/lib; empty: BIN/../lib
+    // The clock servers' directory (emu/clock_server_link.h); "off": the
+    // board ticks its clock itself; empty: as ZEL_CLOCK_SERVER says.
+    std::string clock_server;
 };
 
 // Runs the board until SIGTERM or SIGINT. Writes "ok\n" to ready_fd once the

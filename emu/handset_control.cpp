@@ -1,5 +1,6 @@
 #include "handset_control.h"
 
+#include "detached_spawn.h"
 #include "handset_dir.h"
 #include "hive_seed.h"
 #include "local_channel.h"
@@ -62,43 +63,10 @@ std::vector<std::string> board_args(const boot_request& r, int ready_fd) {
     a.insert(a.end(), modem.begin(), modem.end());
     if (!r.board.library_source.empty())
         a.insert(a.end(), {"--library-source", r.board.library_source});
+    if (!r.board.clock_server.empty())
+        a.insert(a.end(), {"--clock-server", r.board.clock_server});
     (void)ready_fd;
     return a;
-}
-
-// The board runs in a session of its own, detached from the caller's
-// terminal, with its output going to the handset's log. It is started
-// through an intermediate child that exits at once, so that it is never the
-// caller's child (no zombie in a long-lived caller).
-bool spawn_detached(const std::vector<std::string>& args, const std::string& dir, int keep_fd) {
-    pid_t child = fork();
-    if (child < 0)
-        return false;
-    if (child > 0) {
-        int status = 0;
-        waitpid(child, &status, 0);
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
-    setsid();
-    if (fork() != 0)
-        _exit(0);
-    int null_fd = open("/dev/null", O_RDWR);
-    int log_fd = open(handset_path(dir, kLogFile).c_str(), O_WRONLY | O_APPEND | O_CREAT, 0600);
-    dup2(null_fd, STDIN_FILENO);
-    dup2(log_fd >= 0 ? log_fd : null_fd, STDOUT_FILENO);
-    dup2(log_fd >= 0 ? log_fd : null_fd, STDERR_FILENO);
-    // Nothing else of the caller's reaches the board: a pipe it kept open
-    // would keep the caller's reader waiting for ever.
-    for (int fd = 3; fd < 1024; ++fd)
-        if (fd != keep_fd)
-            close(fd);
-    fcntl(keep_fd, F_SETFD, 0);
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
 }
 
 enum class readiness { ready, failed, still_waiting };
@@ -136,7 +104,7 @@ readiness start_process(std::vector<std::string> args, const std::string& dir, c
         return readiness::failed;
     }
     args.insert(args.end(), {"--ready-fd", std::to_string(pipe_fds[1])});
-    const bool spawned = spawn_detached(args, dir, pipe_fds[1]);
+    const bool spawned = spawn_detached(args, handset_path(dir, kLogFile), pipe_fds[1]);
     close(pipe_fds[1]);
     readiness r = readiness::failed;
     if (spawned)

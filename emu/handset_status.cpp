@@ -20,7 +20,7 @@ handset_status handset_status_read(const std::string& dir) {
     const handset_segment& seg = *m.segment;
     s.manual_clock = seg.clock.mode.load() == clock_mode::manual;
     s.clock_enabled = seg.clock.control.load() & kTickEnable;
-    s.count = seg.clock.count.load();
+    s.count = seg.clock.count();
     s.timeline = seg.clock.timeline.load();
     s.boot_utc_ns = seg.header.boot_utc_ns;
     s.lock_owner = seg.lock.word.load() & 0x3FFFFFFFu;

@@ -1,5 +1,6 @@
 #include "lib_install.h"
 
+#include "detached_spawn.h"
 #include "handset_dir.h"
 
 #include <algorithm>
@@ -72,12 +73,8 @@ std::vector<std::pair<std::string, std::string>> modules_in(const std::string& f
 } // namespace
 
 std::string default_library_source() {
-    char path[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0)
-        return "lib";
-    const std::string exe(path, static_cast<size_t>(n));
-    return exe.substr(0, exe.rfind('/')) + "/../lib";
+    const std::string bin = own_program_dir();
+    return bin.empty() ? "lib" : bin + "/../lib";
 }
 
 std::vector<std::string> install_libraries(const std::string& dir, const std::string& from,

@@ -38,7 +38,7 @@ void modem_device::sync_run() {
         return;
     }
     handset_log(dir_, "modem",
-                "saw 0x400 in entry 0 at count " + std::to_string(clock.count.load()) +
+                "saw 0x400 in entry 0 at count " + std::to_string(clock.count()) +
                     "; sync word in " + std::to_string(options_.sync_delay_ms) + " ms");
     const uint64_t due = start + delay_ticks(options_.sync_delay_ms);
     while (!stop_.load()) {
@@ -52,7 +52,7 @@ void modem_device::sync_run() {
             if (word)
                 __atomic_store_n(word, 1u, __ATOMIC_RELEASE);
             handset_log(dir_, "modem",
-                        "wrote the sync word at count " + std::to_string(clock.count.load()));
+                        "wrote the sync word at count " + std::to_string(clock.count()));
             return;
         }
         // A manual clock moves only by a change; a live one is looked at

@@ -3,14 +3,25 @@
 // count once per update period; manual mode holds the count until it is set
 // or advanced. In manual mode set and advance act whatever the enable bit
 // says: whoever drives a manual clock is its oscillator.
+//
+// A live clock is ticked by the user's clock server when one can be had
+// (emu/clock_server_link.h): the board registers its page and its own
+// clock thread sleeps. A link thread watches the server; when the server
+// goes away or falls behind, the clock thread takes the clock back at
+// once, and the link tries a server again (starting one when none runs).
+// The anchor (emu/clock_anchor.h) is the board's alone to change: set,
+// advance, enable and disable, and the re-anchoring when a driver wrote the
+// enable bit, which the server only points out.
 #ifndef ZEL_EMU_SLEEP_CLOCK_DEVICE_H
 #define ZEL_EMU_SLEEP_CLOCK_DEVICE_H
 
 #include "handset_segment.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace zel {
@@ -19,10 +30,18 @@ namespace zel {
 // period is a boot option; bench/bench_sleep_clock.cpp measures its cost.
 inline constexpr uint32_t kDefaultUpdatePeriodUs = 210;
 
+// Where a live clock may be handed to a clock server.
+struct clock_server_place {
+    std::string dir;         // the servers' directory; empty: the board ticks its clock itself
+    std::string bin_dir;     // where zel-clockd is
+    std::string handset_dir; // for the log
+    int segment_fd = -1;     // the handset's segment, passed to the server
+};
+
 class sleep_clock_device {
 public:
     sleep_clock_device(sleep_clock_page& page, clock_mode mode, uint32_t initial_count,
-                       bool enabled, uint32_t update_period_us);
+                       bool enabled, uint32_t update_period_us, clock_server_place server = {});
     ~sleep_clock_device();
     sleep_clock_device(const sleep_clock_device&) = delete;
     sleep_clock_device& operator=(const sleep_clock_device&) = delete;
@@ -33,23 +52,24 @@ public:
 
 private:
     void run();
-    void update_locked();
-    void publish_locked(uint64_t timeline);
+    void tick_locked();
     void announce_change();
+    void link_run();
+    bool watch_server(int connection, std::string& why);
+    void set_served(bool served);
+    bool stop_within(int ms);
 
     sleep_clock_page& page_;
-    std::mutex mutex_;
-    uint64_t ref_mono_ns_ = 0;  // host time of ref_timeline_, while counting
-    uint64_t ref_timeline_ = 0; // guarded by mutex_
-    bool counting_ = false;     // guarded by mutex_
+    const clock_server_place server_;
+    std::mutex mutex_; // serialises the anchor's changes
     std::atomic<bool> stop_{false};
+    int wake_fd_ = -1; // an eventfd: stop
+    std::mutex state_mutex_;
+    std::condition_variable state_changed_;
+    bool served_ = false; // guarded by state_mutex_: a server ticks the page
     std::thread thread_;
+    std::thread link_thread_;
 };
-
-// Host monotonic time in nanoseconds.
-uint64_t host_mono_ns();
-// Ticks of 32,768 Hz in `ns` nanoseconds, rounded down.
-uint64_t ns_to_ticks(uint64_t ns);
 
 } // namespace zel
 

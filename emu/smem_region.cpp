@@ -55,7 +55,7 @@ void smem_event_log(handset_segment& seg, uint32_t id, uint32_t d1, uint32_t d2,
     std::atomic_thread_fence(std::memory_order_release);
     slot.event = smem_event{index,
                             static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec,
-                            seg.clock.count.load(std::memory_order_acquire),
+                            seg.clock.count(),
                             id,
                             {d1, d2, d3},
                             static_cast<uint32_t>(getpid())};

@@ -34,7 +34,7 @@ uint64_t to_ms(uint64_t stamp) {
     return value(v);
 }
 
-void set_count(uint32_t count) { zel::segment()->clock.count.store(count); }
+void set_count(uint32_t count) { zel::segment()->clock.published.store(uint64_t{count} << 32); }
 
 std::string hex(uint64_t v) { return "0x" + std::to_string(v); }
 

@@ -35,7 +35,7 @@ int kernel_time_notice(const void* record, uint32_t size) {
     notice_entry entry{};
     entry.index = index;
     entry.arrived_utc_ns = static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-    entry.arrived_count = segment()->clock.count.load(std::memory_order_relaxed);
+    entry.arrived_count = segment()->clock.count();
     entry.size = size;
     std::memcpy(entry.words, words, sizeof words);
     notice_slot_publish(journal->slots[index % kJournalSlots], entry);

@@ -21,7 +21,7 @@
 namespace zel {
 
 inline constexpr uint32_t kSegmentMagic = 0x485A454Cu; // "LEZH"
-inline constexpr uint32_t kSegmentVersion = 1;
+inline constexpr uint32_t kSegmentVersion = 2;
 inline constexpr uint32_t kTickRate = 32768; // sleep-clock ticks per second
 
 inline constexpr uint32_t kTickPagePhys = 0xC0100000u;
@@ -32,18 +32,25 @@ enum class clock_mode : uint32_t { live = 0, manual = 1 };
 
 // The sleep-clock device. The count and control registers sit at their
 // device offsets (4 and 8); the rest of the page is the emulator's own.
-// Only the board writes the page, except that a driver may set the enable
-// bit through the control register (the board notices within one update).
+// Only the board and the clock server (emu/clock_server.h) write the page,
+// except that a driver may set the enable bit through the control register
+// (the board notices within one update).
 //
 // count = low 32 bits of (timeline + set_offset): `timeline` is how far the
 // counter has run since boot (it never goes back, and holds while the
 // counter is disabled); `set_offset` moves when the count is set. Timers and
 // sleeps measure the timeline, so setting the count fires nothing and
 // advancing it fires everything it passes.
+//
+// A live count is a function of the host clock and the anchor (the host
+// time and timeline of the last change, whether it counts, and the set
+// offset): whoever brings it up to date computes it from the anchor, see
+// emu/clock_anchor.h. The count register shares one 64-bit word with the
+// generation of the anchor it was computed from, so that an update from an
+// anchor that has changed meanwhile fails instead of landing.
 struct sleep_clock_page {
-    uint32_t reserved0;
-    std::atomic<uint32_t> count;   // offset 4
-    std::atomic<uint32_t> control; // offset 8
+    std::atomic<uint64_t> published; // low word (offset 0): anchor generation; high word: the count
+    std::atomic<uint32_t> control;   // offset 8
     uint32_t reserved1;
 
     alignas(64) std::atomic<uint64_t> timeline;
@@ -54,8 +61,21 @@ struct sleep_clock_page {
     // bump it; waiters sleep the computed wall time instead.
     std::atomic<uint32_t> changes;
     uint32_t update_period_us; // live update granularity
+
+    // The anchor, written by the board alone: anchor_seq is odd while it
+    // changes, and even (the generation) when whole.
+    alignas(64) std::atomic<uint32_t> anchor_seq;
+    std::atomic<uint32_t> counting;     // 1 while the live count follows the host clock
+    std::atomic<uint64_t> ref_mono_ns;  // host monotonic time of ref_timeline
+    std::atomic<uint64_t> ref_timeline; // timeline at the last change
+
+    // The count register as the library reads it (offset 4).
+    uint32_t count() const {
+        return static_cast<uint32_t>(published.load(std::memory_order_acquire) >> 32);
+    }
 };
-static_assert(offsetof(sleep_clock_page, count) == 4);
+static_assert(std::atomic<uint64_t>::is_always_lock_free);
+static_assert(offsetof(sleep_clock_page, published) == 0); // count register: its high half, offset 4
 static_assert(offsetof(sleep_clock_page, control) == 8);
 static_assert(sizeof(sleep_clock_page) <= kTickPageSize);
 
