@@ -19,8 +19,15 @@
     u64_set(&x, 0, ticks);
     u64_mul32(&x, &x, chip_factor);
     // chip_factor counts 9,830,400 Hz periods in fixed point; fine units are
-    // quarters of those periods, hence 2 bits less of shift.
-    u64_shift(&x, 2 - static_cast<int32_t>(chip_factor_shift));
+    // quarters of those periods, hence 2 bits less of shift. The shift is
+    // the attach's CHIP_FACTOR_SHIFT in every process: said so, the compiler
+    // keeps only that shift's branch of u64_shift (and joins it to the
+    // product) instead of choosing among six at every query.
+    const int32_t shift = 2 - static_cast<int32_t>(chip_factor_shift);
+    if (__builtin_expect(shift == 2 - static_cast<int32_t>(CHIP_FACTOR_SHIFT), 1))
+        u64_shift(&x, 2 - static_cast<int32_t>(CHIP_FACTOR_SHIFT));
+    else
+        u64_shift(&x, shift);
     u64_add32(&x, sub);
 
     uint16_t fine = u64_div16(&x, &x, STAMP_FINE_PER_PERIOD);
