@@ -1,15 +1,24 @@
 #include "number_text.h"
 
+#include "printable_text.h"
+
 #include <limits>
 
 namespace zel {
+
+namespace {
+
+// The number as it came, to be echoed in an error.
+std::string quoted(const std::string& text) { return "\"" + printable_text(text) + "\""; }
+
+} // namespace
 
 bool parse_u64(const std::string& text, uint64_t& out, std::string& error) {
     const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
     const unsigned base = hex ? 16 : 10;
     size_t i = hex ? 2 : 0;
     if (i == text.size()) {
-        error = "\"" + text + "\" is not a number";
+        error = quoted(text) + " is not a number";
         return false;
     }
     uint64_t value = 0;
@@ -23,11 +32,11 @@ bool parse_u64(const std::string& text, uint64_t& out, std::string& error) {
         else if (hex && c >= 'A' && c <= 'F')
             digit = static_cast<unsigned>(c - 'A' + 10);
         else {
-            error = "\"" + text + "\" is not a number (decimal or 0x-hex)";
+            error = quoted(text) + " is not a number (decimal or 0x-hex)";
             return false;
         }
         if (value > (std::numeric_limits<uint64_t>::max() - digit) / base) {
-            error = "\"" + text + "\" does not fit 64 bits";
+            error = quoted(text) + " does not fit 64 bits";
             return false;
         }
         value = value * base + digit;
@@ -41,7 +50,7 @@ bool parse_u32(const std::string& text, uint32_t& out, std::string& error) {
     if (!parse_u64(text, v, error))
         return false;
     if (v > 0xFFFFFFFFu) {
-        error = "\"" + text + "\" does not fit 32 bits (at most 4294967295)";
+        error = quoted(text) + " does not fit 32 bits (at most 4294967295)";
         return false;
     }
     out = static_cast<uint32_t>(v);
@@ -55,7 +64,7 @@ bool parse_i64(const std::string& text, int64_t& out, std::string& error) {
         return false;
     const uint64_t limit = negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
     if (magnitude > limit) {
-        error = "\"" + text + "\" is out of range";
+        error = quoted(text) + " is out of range";
         return false;
     }
     out = negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);

@@ -11,6 +11,8 @@
 #ifndef ZEL_TIME_H
 #define ZEL_TIME_H
 
+#include "zel_time_version.h"
+
 #include <stdint.h>
 
 #ifdef __cplusplus

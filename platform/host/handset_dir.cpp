@@ -23,7 +23,7 @@ std::string handset_dir_default() {
 
 std::string handset_dir_from_env() {
     const char* dir = std::getenv(kHandsetEnv);
-    return dir && *dir ? std::string(dir) : handset_dir_default();
+    return dir ? std::string(dir) : handset_dir_default();
 }
 
 std::string handset_path(const std::string& dir, const char* file) {

@@ -23,7 +23,9 @@ inline constexpr const char* kLibDir = "lib";
 
 // $XDG_STATE_HOME/zel-time/handset, else ~/.local/state/zel-time/handset.
 std::string handset_dir_default();
-// ZEL_HANDSET when set and not empty, else the default.
+// ZEL_HANDSET when set, else the default. A ZEL_HANDSET set empty names no
+// handset (never the default): the empty string, where none lives, so that
+// a process loading the library works on its private zero record.
 std::string handset_dir_from_env();
 std::string handset_path(const std::string& dir, const char* file);
 

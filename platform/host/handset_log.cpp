@@ -10,6 +10,8 @@
 namespace zel {
 
 void handset_log(const std::string& dir, const char* who, const std::string& text) {
+    if (dir.empty()) // no handset (an empty ZEL_HANDSET): nowhere to log
+        return;
     const std::string line =
         utc_text_now() + " " + who + ": " + printable_text(text, kLogTextLimit) + "\n";
     int fd = open(handset_path(dir, kLogFile).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC,

@@ -1,5 +1,6 @@
 #include "registry_path.h"
 
+#include "printable_text.h"
 #include "registry_text.h"
 
 #include <strings.h>
@@ -66,7 +67,7 @@ bool parse_reg_path(std::string_view text, reg_path& out, std::string& error) {
     const size_t end = text.find('\\');
     out.root = root_of(text.substr(0, end));
     if (!out.root) {
-        error = "unknown root '" + std::string(text.substr(0, end)) +
+        error = "unknown root '" + printable_text(text.substr(0, end)) +
                 "' (HKEY_LOCAL_MACHINE or HKEY_CURRENT_USER)";
         return false;
     }

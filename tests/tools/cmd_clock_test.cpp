@@ -58,11 +58,16 @@ TEST_F(ZeltimeClock, ASecondBootIsRefusedAndStatusSaysWhatRuns) {
 TEST(ZeltimeNoHandset, EveryCommandSaysNoHandsetRuns) {
     const std::string dir = zel::test::temp_dir("zel-cli-none");
     for (std::vector<std::string> args :
-         {std::vector<std::string>{"ticks"}, {"status"}, {"clock", "show"}, {"halt"}}) {
+         {std::vector<std::string>{"ticks"}, {"status"}, {"clock", "show"}}) {
         auto r = run_zeltime(dir, args);
-        EXPECT_NE(r.status, 0) << args[0];
+        EXPECT_EQ(r.status, 1) << args[0];
         EXPECT_NE(r.err.find("no handset runs"), std::string::npos) << args[0] << ": " << r.err;
     }
+    // Halting a stopped handset succeeds, and says there was nothing to halt.
+    auto halt = run_zeltime(dir, {"halt"});
+    EXPECT_EQ(halt.status, 0) << halt.err;
+    EXPECT_NE(halt.out.find("no handset runs in " + dir + "; nothing to halt"), std::string::npos)
+        << halt.out;
     zel::test::remove_tree(dir);
 }
 

@@ -57,27 +57,31 @@ TEST_F(CmdReg, SetThenGet) {
 
 TEST_F(CmdReg, RefusedCommandsChangeNothing) {
     test::write_file(d.dir + "/bad.reg", "[HKLM\\K]\n\"A\"=dword:1\n\"B\"=dword:1x\n");
+    // A malformed argument (a .reg file that cannot be read whole among
+    // them) is a usage error (2); what the hive refuses, 1.
+    // Keys in errors are shown escaped, their backslashes doubled.
     const struct {
         std::vector<std::string> args;
+        int status;
         const char* says;
     } cases[] = {
-        {{"set", "HKLM\\K", "New", "5"}, "give its type"},
-        {{"set", "HKCU\\ControlPanel\\Time", "NITZUpdateTime", "4294967296"}, "32 bits"},
-        {{"set", "HKLM\\K", "B", "0x1g", "--binary"}, "hex bytes"},
-        {{"set", "HKLM\\K", "B", "012", "--binary"}, "odd number"},
-        {{"set", "HKU\\K", "N", "1", "--dword"}, "unknown root"},
-        {{"set", "HKLM\\\\K", "N", "1", "--dword"}, "empty key name"},
-        {{"get", "HKCU\\ControlPanel\\Time", "Nothing"}, "no value 'Nothing'"},
-        {{"delete", "HKLM\\Nothing"}, "no key HKEY_LOCAL_MACHINE\\Nothing"},
-        {{"delete", "HKLM"}, "root key cannot be deleted"},
-        {{"flush", "HKLM\\Nothing"}, "no key"},
-        {{"import", d.dir + "/bad.reg"}, "bad.reg:3: "},
-        {{"import", d.dir + "/missing.reg"}, "missing.reg"},
+        {{"set", "HKLM\\K", "New", "5"}, 2, "give its type"},
+        {{"set", "HKCU\\ControlPanel\\Time", "NITZUpdateTime", "4294967296"}, 2, "32 bits"},
+        {{"set", "HKLM\\K", "B", "0x1g", "--binary"}, 2, "hex bytes"},
+        {{"set", "HKLM\\K", "B", "012", "--binary"}, 2, "odd number"},
+        {{"set", "HKU\\K", "N", "1", "--dword"}, 2, "unknown root"},
+        {{"set", "HKLM\\\\K", "N", "1", "--dword"}, 2, "empty key name"},
+        {{"get", "HKCU\\ControlPanel\\Time", "Nothing"}, 1, "no value 'Nothing'"},
+        {{"delete", "HKLM\\Nothing"}, 1, "no key HKEY_LOCAL_MACHINE\\\\Nothing"},
+        {{"delete", "HKLM"}, 1, "root key cannot be deleted"},
+        {{"flush", "HKLM\\Nothing"}, 1, "no key"},
+        {{"import", d.dir + "/bad.reg"}, 2, "bad.reg:3: "},
+        {{"import", d.dir + "/missing.reg"}, 2, "missing.reg"},
     };
     const std::string before = everything();
     for (const auto& c : cases) {
         const auto r = reg(c.args);
-        EXPECT_EQ(r.status, 1) << c.args[0];
+        EXPECT_EQ(r.status, c.status) << c.args[0] << ": " << r.err;
         EXPECT_EQ(test::line_count(r.err), 1) << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     }

@@ -1,4 +1,7 @@
-// libzel_time.so exports its public calls and nothing else.
+// libzel_time.so exports its public calls and nothing else, under a
+// soname that carries the project's major version.
+#include "zel_time.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -38,6 +41,20 @@ TEST(Exports, ExactlyThePublicCalls) {
     for (const std::set<std::string>* names : {&calls, &driver})
         for (const std::string& name : *names)
             EXPECT_TRUE(got.count(name)) << "does not export " << name;
+}
+
+TEST(Exports, TheSonameCarriesTheMajorVersion) {
+    FILE* p = popen("objdump -p " ZEL_LIB_DIR "/libzel_time.so", "r");
+    ASSERT_TRUE(p);
+    std::string soname;
+    char line[512];
+    while (fgets(line, sizeof line, p)) {
+        std::string s(line);
+        if (s.find("SONAME") != std::string::npos)
+            soname = s.substr(s.find_last_of(' ') + 1);
+    }
+    pclose(p);
+    EXPECT_EQ(soname, "libzel_time.so." + std::to_string(ZEL_TIME_VERSION_MAJOR) + "\n");
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "date_text.h"
 
+#include "printable_text.h"
+
 #include <array>
 #include <charconv>
 #include <cstdio>
@@ -61,7 +63,8 @@ bool parse_date_time(const std::string& text, jul_date& date, std::string& error
         ok = false;
     }
     if (!ok)
-        error = "not a date \"YYYY-MM-DD HH:MM:SS\": " + error + ": \"" + text + "\"";
+        error = "not a date \"YYYY-MM-DD HH:MM:SS\": " + error + ": \"" +
+                zel::printable_text(text) + "\"";
     else
         date = d;
     return ok;

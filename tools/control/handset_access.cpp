@@ -1,12 +1,13 @@
 #include "handset_access.h"
 
 #include "handset_control.h"
+#include "printable_text.h"
 
 namespace zeltime {
 
 void require_running(const std::string& dir) {
     if (!zel::handset_running(dir))
-        fail("no handset runs in " + dir, failure_kind::not_running);
+        fail("no handset runs in " + zel::printable_text(dir), failure_kind::not_running);
 }
 
 std::string board_ask(const std::string& dir, const std::string& request) {

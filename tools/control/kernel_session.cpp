@@ -7,6 +7,7 @@
 #include "emu/kernel/time_zone.h"
 #include "handset_access.h"
 #include "platform/core_events.h"
+#include "printable_text.h"
 #include "registry_text.h"
 #include "segment_map.h"
 
@@ -60,7 +61,7 @@ bool signal_in(zel::handset_segment& seg, const std::string& name) {
     const uint64_t handle =
         zel::kernel_event_open(seg, wide.data(), static_cast<uint32_t>(wide.size()), false, error);
     if (!handle)
-        fail("event '" + name + "': " + error_text(error),
+        fail("event '" + zel::printable_text(name) + "': " + error_text(error),
              error == ERROR_INVALID_NAME ? failure_kind::argument : failure_kind::refused);
     const bool held_elsewhere = error == ERROR_ALREADY_EXISTS;
     zel::kernel_event_set(seg, handle, error);
@@ -82,12 +83,12 @@ void user_time_set(const std::string& dir, const std::string& text) {
         fail(why, failure_kind::argument);
     SYSTEMTIME t{date.year, date.month, 0, date.day, date.hour, date.minute, date.second, 0};
     if (!zel::systemtime_valid(t))
-        fail("'" + text + "' is no time the clock can be set to (a Gregorian date of 1601 to " +
+        fail("'" + zel::printable_text(text) + "' is no time the clock can be set to (a Gregorian date of 1601 to " +
                  "30827, 00:00:00 to 23:59:59)",
              failure_kind::argument);
     kernel_session k(dir);
     if (!zel::kernel_clock_set(*k.kernel, t))
-        fail("the platform clock refused " + text);
+        fail("the platform clock refused " + zel::printable_text(text));
     signal_in(k.kernel->seg, "TimeAtomSetUserTimeEvent");
 }
 

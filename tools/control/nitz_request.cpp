@@ -4,6 +4,7 @@
 #include "handset_access.h"
 #include "number_text.h"
 #include "platform/radio_link.h"
+#include "printable_text.h"
 
 #include <cstring>
 
@@ -16,7 +17,7 @@ int32_t minutes(const std::string& text, const char* what) {
     std::string why;
     if (!zel::parse_i64(text, v, why) || v < INT32_MIN || v > INT32_MAX)
         fail(std::string(what) + ": " +
-                 (why.empty() ? "\"" + text + "\" does not fit 32 bits" : why),
+                 (why.empty() ? "\"" + zel::printable_text(text) + "\" does not fit 32 bits" : why),
              failure_kind::argument);
     return static_cast<int32_t>(v);
 }

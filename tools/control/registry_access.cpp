@@ -1,5 +1,6 @@
 #include "registry_access.h"
 
+#include "printable_text.h"
 #include "reg_file.h"
 #include "registry_text.h"
 
@@ -25,7 +26,7 @@ zel::reg_path key_arg(const std::string& text) {
     zel::reg_path path;
     std::string why;
     if (!zel::parse_reg_path(text, path, why))
-        fail("key '" + text + "': " + why, failure_kind::argument);
+        fail("key '" + zel::printable_text(text) + "': " + why, failure_kind::argument);
     return path;
 }
 
@@ -41,10 +42,10 @@ void name_arg(const std::string& name) {
     if (code == ERROR_FILE_NOT_FOUND && name) {
         zel::reg_key_id id = 0;
         if (h.find(key, id) == ERROR_SUCCESS)
-            fail("no value '" + *name + "' in " + key.text(), failure_kind::registry);
+            fail("no value '" + zel::printable_text(*name) + "' in " + zel::printable_text(key.text()), failure_kind::registry);
     }
     if (code == ERROR_FILE_NOT_FOUND)
-        fail("no key " + key.text(), failure_kind::registry);
+        fail("no key " + zel::printable_text(key.text()), failure_kind::registry);
     fail(h.error(), failure_kind::registry);
 }
 
@@ -87,10 +88,10 @@ uint32_t reg_kept_type(const std::string& dir, const std::string& key_text,
     zel::reg_key_id id = 0;
     zel::reg_value old;
     if (h->find(key, id) != ERROR_SUCCESS || h->get(id, name, old) != ERROR_SUCCESS)
-        fail("'" + name + "' is a new value: give its type, --dword, --sz or --binary",
+        fail("'" + zel::printable_text(name) + "' is a new value: give its type, --dword, --sz or --binary",
              failure_kind::argument);
     if (old.type != REG_DWORD && old.type != REG_SZ && old.type != REG_BINARY)
-        fail("'" + name + "' is of type " + reg_type_name(old.type) +
+        fail("'" + zel::printable_text(name) + "' is of type " + reg_type_name(old.type) +
                  ": give --dword, --sz or --binary to replace it",
              failure_kind::argument);
     return old.type;

@@ -25,7 +25,7 @@ void print_jul(const std::string& secs_text, bool json) {
     uint32_t secs;
     std::string why;
     if (!zel::parse_u32(secs_text, secs, why))
-        fail("jul: " + why);
+        fail("jul: " + why, failure_kind::argument);
     jul_date d;
     time_jul_from_secs(secs, &d);
     if (json) {
@@ -42,7 +42,7 @@ void print_secs(const std::string& date_text) {
     jul_date d;
     std::string error;
     if (!parse_date_time(date_text, d, error))
-        fail("secs: " + error);
+        fail("secs: " + error, failure_kind::argument);
     std::printf("%u\n", time_jul_to_secs(&d));
 }
 

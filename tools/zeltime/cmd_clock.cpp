@@ -24,7 +24,7 @@ uint32_t u32_arg(const std::string& text) {
 void show(const context& ctx, bool json) {
     const zel::handset_status s = zel::handset_status_read(ctx.dir());
     if (!s.running)
-        fail("no handset runs in " + ctx.dir());
+        require_running(ctx);
     print_record(clock_record(s), json);
 }
 
@@ -60,8 +60,11 @@ void add_ticks(CLI::App& app, context& ctx) {
     auto a = std::make_shared<args>();
     CLI::App* t = app.add_subcommand("ticks", "the counter as this process's library reads it");
     t->add_flag("--ms", a->ms, "timetick_get_ms: the handset's millisecond count");
-    auto* start = t->add_option("--elapsed", a->elapsed, "timetick_get_elapsed since START");
-    t->add_option("--unit", a->unit, "unit of --elapsed: ticks, usec, msec, secs, mins, hours")
+    auto* start = t->add_option("--elapsed", a->elapsed, "timetick_get_elapsed since the count N")
+                      ->type_name("N");
+    t->add_option("--unit", a->unit,
+                  "unit of --elapsed: ticks, usec, msec, secs, mins, hours (default ticks)")
+        ->type_name("UNIT")
         ->needs(start)
         ->check(CLI::IsMember({"ticks", "usec", "msec", "secs", "mins", "hours"}));
     add_json_flag(*t, a->json);

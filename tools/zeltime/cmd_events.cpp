@@ -5,6 +5,7 @@
 
 #include "emu/kernel/civil_time.h"
 #include "kernel_session.h"
+#include "printable_text.h"
 #include "record_output.h"
 
 #include <cstdio>
@@ -19,7 +20,7 @@ void event(const context& ctx, const std::string& name) {
         std::fprintf(stderr,
                      "zeltime: note: no process of the handset has '%s' open; the signal "
                      "ended with it\n",
-                     name.c_str());
+                     zel::printable_text(name).c_str());
 }
 
 void rtc(const context& ctx, bool json) {

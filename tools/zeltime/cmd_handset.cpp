@@ -5,6 +5,7 @@
 #include "handset_control.h"
 #include "handset_dir.h"
 #include "number_text.h"
+#include "printable_text.h"
 #include "status_record.h"
 
 #include <chrono>
@@ -89,25 +90,36 @@ void add_handset_commands(CLI::App& app, context& ctx) {
     CLI::App* b = app.add_subcommand("boot", "boot a handset; returns once it is up");
     b->add_flag("--manual-clock", a->manual,
                 "the count holds until `clock set` or `clock advance`");
-    b->add_option("--count", a->count, "initial count (decimal or 0x-hex)");
+    b->add_option("--count", a->count, "initial count, decimal or 0x-hex (default 0)")
+        ->type_name("N");
     b->add_flag("--clock-disabled", a->disabled, "boot with TICK_ENABLE clear: the count holds");
     b->add_flag("--board-only", a->board_only, "the board alone, without the device manager");
     b->add_flag("--foreground", *foreground, "run the board in this terminal until interrupted");
     b->add_option("--modem-delay-ms", a->modem_delay_ms,
-                  "sleep-clock ms from the handshake's 0x400 to the modem's sync word (default 0)");
+                  "sleep-clock ms from the handshake's 0x400 to the modem's sync word (default 0)")
+        ->type_name("N");
     b->add_flag("--modem-silent", a->modem_silent, "the modem never writes its sync word");
     b->add_flag("--modem-state-clear", a->modem_state_clear,
                 "leave the modem's 0x100 of state entry 0 clear: no bases are asked for");
     b->add_option("--clock-update-us", a->update_us,
-                  "live clock update period in microseconds (default 210)");
+                  "live clock update period in microseconds (default 210)")
+        ->type_name("N");
     b->callback([&ctx, a, foreground] { boot_command(ctx, *a, *foreground); });
 
     app.add_subcommand("halt", "stop every process of the handset; the registry stays")
         ->callback([&ctx] {
+            const std::string dir = ctx.dir();
             std::string error;
-            if (!zel::handset_halt(ctx.dir(), error))
+            if (zel::handset_halt(dir, error)) {
+                std::printf("halted %s\n", zel::printable_text(dir).c_str());
+                return;
+            }
+            if (zel::handset_running(dir) || zel::device_manager_running(dir))
                 fail(error);
-            std::printf("halted %s\n", ctx.dir().c_str());
+            // Stopping a stopped handset succeeds, as stopping a stopped
+            // service does.
+            std::printf("no handset runs in %s; nothing to halt\n",
+                        zel::printable_text(dir).c_str());
         });
 
     auto json = std::make_shared<bool>(false);
@@ -117,7 +129,8 @@ void add_handset_commands(CLI::App& app, context& ctx) {
         const zel::handset_status st = zel::handset_status_read(ctx.dir());
         print_record(status_record(st), *json);
         if (!st.running)
-            throw failure{"no handset runs in " + ctx.dir()};
+            fail("no handset runs in " + zel::printable_text(ctx.dir()),
+                 failure_kind::not_running);
     });
 
     auto follow = std::make_shared<bool>(false);

@@ -13,9 +13,13 @@ void add_nitz_commands(CLI::App& app, context& ctx) {
     auto a = std::make_shared<nitz_args>();
     CLI::App* n = app.add_subcommand(
         "nitz", "deliver one network time notification (no option: a record with no bit set)");
-    n->add_option("--time", a->time, "\"YYYY-MM-DD HH:MM:SS\", universal time");
-    n->add_option("--tz-offset", a->tz_offset, "time-zone offset in minutes (daylight included)");
-    n->add_option("--dst-offset", a->dst_offset, "daylight offset in minutes");
+    n->add_option("--time", a->time, "\"YYYY-MM-DD HH:MM:SS\", universal time (default: none sent)")
+        ->type_name("DATE");
+    n->add_option("--tz-offset", a->tz_offset,
+                  "time-zone offset in minutes, daylight included (default: none sent)")
+        ->type_name("N");
+    n->add_option("--dst-offset", a->dst_offset, "daylight offset in minutes (default: none sent)")
+        ->type_name("N");
     n->callback([&ctx, a] {
         if (!nitz_deliver(ctx.dir(), *a))
             std::fprintf(stderr, "zeltime: no radio interface layer has registered\n");

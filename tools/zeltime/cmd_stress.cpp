@@ -43,9 +43,9 @@ uint32_t count_arg(const std::string& text, const char* what, uint32_t most) {
     uint32_t n;
     std::string why;
     if (!zel::parse_u32(text, n, why))
-        fail(std::string(what) + ": " + why);
+        fail(std::string(what) + ": " + why, failure_kind::argument);
     if (n == 0 || n > most)
-        fail(std::string(what) + ": 1 to " + std::to_string(most));
+        fail(std::string(what) + ": 1 to " + std::to_string(most), failure_kind::argument);
     return n;
 }
 
@@ -130,9 +130,11 @@ void add_stress_commands(CLI::App& app, context&) {
     auto a = std::make_shared<stress_args>();
     CLI::App* s = app.add_subcommand(
         "stress", "boot a handset of its own and load it: readers check that nothing goes back");
-    s->add_option("--seconds", a->seconds, "how long (default 10)");
-    s->add_option("--processes", a->processes, "reader processes (default 2)");
-    s->add_option("--threads", a->threads, "reader threads in each (default 2)");
+    s->add_option("--seconds", a->seconds, "how long, 1 to 86400 (default 10)")->type_name("N");
+    s->add_option("--processes", a->processes, "reader processes, 1 to 64 (default 2)")
+        ->type_name("N");
+    s->add_option("--threads", a->threads, "reader threads in each, 1 to 64 (default 2)")
+        ->type_name("N");
     add_json_flag(*s, a->json);
     s->callback([a] {
         if (run(*a) != 0)

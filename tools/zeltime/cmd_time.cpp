@@ -98,7 +98,7 @@ void add_bases(CLI::App& app, context& ctx) {
         uint64_t s;
         std::string why;
         if (!zel::parse_u32(*tick, t, why) || !zel::parse_u64(*stamp, s, why))
-            fail(why);
+            fail(why, failure_kind::argument);
         require_running(ctx);
         const time_stamp pair{static_cast<uint32_t>(s), static_cast<uint32_t>(s >> 32)};
         time_tod_set_apps_bases(t, &pair);

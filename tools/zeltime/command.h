@@ -3,9 +3,13 @@
 //
 // Conventions: a command that reads something prints a record, as
 // "key: value" text or with --json as JSON (record_output.h), or one value
-// bare (decimal; stamps as 0x-hex); errors are one line on stderr with a
-// non-zero exit (a failure thrown by fail(), failure.h, here or in the
-// handset operations of tools/control/), and bad input changes nothing.
+// bare (decimal; stamps as 0x-hex); errors are one line on stderr,
+// "zeltime: ...", and bad input changes nothing. A failure thrown by fail()
+// (failure.h, here or in the handset operations of tools/control/) ends the
+// command: exit 2 for a usage error (failure_kind::argument, and the
+// parser's own: an unknown word, a missing or malformed argument, found
+// before anything is done), 1 for any other. Outside text echoed in a
+// message goes through zel::printable_text.
 #ifndef ZEL_TOOLS_ZELTIME_COMMAND_H
 #define ZEL_TOOLS_ZELTIME_COMMAND_H
 
@@ -18,11 +22,22 @@
 
 namespace zeltime {
 
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
 struct context {
     std::string handset_option; // --handset, else $ZEL_HANDSET; may be empty
-    // The handset directory the command is about.
+    // The handset directory the command is about; refuses an empty
+    // ZEL_HANDSET (argument).
     std::string dir() const;
 };
+
+// Restarts this program with ZEL_HANDSET set to the directory a --handset
+// in argv names, so that the library attaches to it (handset_option.cpp);
+// refuses an empty one.
+void attach_library_to(int argc, char** argv);
+// --handset DIR on zeltime and on every command that works on a handset.
+void add_handset_options(CLI::App& app, context& ctx);
 
 // The directory of this program, where the handset's programs are too.
 std::string bin_dir();
@@ -40,6 +55,9 @@ void add_stress_commands(CLI::App& app, context& ctx);   // stress
 void add_registry_commands(CLI::App& app, context& ctx); // reg
 void add_modem_commands(CLI::App& app, context& ctx);    // modem
 void add_event_commands(CLI::App& app, context& ctx);    // event, set-time, rtc
+void add_help_command(CLI::App& app);                     // help [COMMAND...]
+// The help's exit codes and examples, once every command is added.
+void add_help_texts(CLI::App& app);
 
 } // namespace zeltime
 

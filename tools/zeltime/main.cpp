@@ -1,51 +1,79 @@
 #include "command.h"
 
-#include "handset_dir.h"
+#include "command_words.h"
+#include "printable_text.h"
+#include "zel_time.h"
 
+#include <cctype>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <exception>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-// The library attaches to its handset when it is loaded, before main runs,
-// by ZEL_HANDSET. A --handset that names another directory therefore
-// restarts this program with ZEL_HANDSET set to it, so that the library in
-// this process serves the handset the command is about.
-void attach_library_to(int argc, char** argv) {
-    const char* dir = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--handset") == 0 && i + 1 < argc)
-            dir = argv[i + 1];
-        else if (std::strncmp(argv[i], "--handset=", 10) == 0)
-            dir = argv[i] + 10;
+// The command that was being read when the parser stopped: the deepest one
+// named on the command line.
+const CLI::App& deepest_command(const CLI::App& app) {
+    const CLI::App* command = &app;
+    while (!command->get_subcommands().empty())
+        command = command->get_subcommands().front();
+    return *command;
+}
+
+// What a parse error says, as one line: a word that names no command is
+// named with a suggestion, a missing command with the list; the parser's
+// own messages (which echo the command line) are printed escaped.
+std::string parse_error_text(const CLI::App& app, const CLI::ParseError& e) {
+    const CLI::App& command = deepest_command(app);
+    if (!zeltime::command_names(command).empty()) {
+        for (const std::string& word : command.remaining())
+            if (!word.empty() && word[0] != '-')
+                return zeltime::unknown_command_message(command, word);
+        if (command.remaining().empty() && e.get_name() == "RequiredError")
+            return zeltime::missing_command_message(command);
     }
-    if (!dir)
-        return;
-    const char* current = std::getenv(zel::kHandsetEnv);
-    if (current && std::strcmp(current, dir) == 0)
-        return;
-    setenv(zel::kHandsetEnv, dir, 1);
-    execv("/proc/self/exe", argv);
+    // "The following argument ..." reads as the rest of "zeltime: "; a
+    // name such as N or --count keeps its case.
+    std::string message = e.what();
+    if (message.size() > 1 && std::isupper(static_cast<unsigned char>(message[0])) &&
+        std::islower(static_cast<unsigned char>(message[1])))
+        message[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(message[0])));
+    return zel::printable_text(message);
+}
+
+int run(CLI::App& app, int argc, char** argv) {
+    try {
+        zeltime::attach_library_to(argc, argv);
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::fprintf(stderr, "zeltime: %s\n", parse_error_text(app, e).c_str());
+        return zeltime::kExitUsage;
+    } catch (const zeltime::failure& f) {
+        std::fprintf(stderr, "zeltime: %s\n", f.message.c_str());
+        return f.kind == zeltime::failure_kind::argument ? zeltime::kExitUsage
+                                                          : zeltime::kExitFailure;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zeltime: %s\n", zel::printable_text(e.what()).c_str());
+        return zeltime::kExitFailure;
+    }
+    return 0;
 }
 
 } // namespace
 
-std::string zeltime::context::dir() const {
-    return handset_option.empty() ? zel::handset_dir_default() : handset_option;
-}
-
 int main(int argc, char** argv) {
-    attach_library_to(argc, argv);
     zeltime::context ctx;
-    CLI::App app{"zeltime: boot an emulated handset, read its time, drive its edges"};
+    CLI::App app{"zeltime: boot an emulated handset, read its time, drive its edges", "zeltime"};
     app.require_subcommand(1);
-    app.fallthrough(); // --handset may also follow the subcommand
-    app.add_option("--handset", ctx.handset_option,
-                   "handset directory (else $ZEL_HANDSET, else the per-user default)")
-        ->envname(zel::kHandsetEnv);
+    app.set_help_flag("-h,--help", "print this help and exit");
+    app.set_version_flag("--version", std::string("zeltime ") + ZEL_TIME_VERSION_STRING,
+                         "print the version and exit");
     zeltime::add_handset_commands(app, ctx);
     zeltime::add_clock_commands(app, ctx);
     zeltime::add_calendar_commands(app, ctx);
@@ -56,13 +84,8 @@ int main(int argc, char** argv) {
     zeltime::add_registry_commands(app, ctx);
     zeltime::add_modem_commands(app, ctx);
     zeltime::add_event_commands(app, ctx);
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        return app.exit(e);
-    } catch (const zeltime::failure& f) {
-        std::fprintf(stderr, "zeltime: %s\n", f.message.c_str());
-        return 1;
-    }
-    return 0;
+    zeltime::add_help_command(app);
+    zeltime::add_handset_options(app, ctx);
+    zeltime::add_help_texts(app);
+    return run(app, argc, argv);
 }

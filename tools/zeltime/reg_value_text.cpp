@@ -1,6 +1,7 @@
 #include "reg_value_text.h"
 
 #include "command.h"
+#include "printable_text.h"
 #include "reg_file.h"
 #include "registry_access.h"
 
@@ -15,14 +16,14 @@ std::vector<uint8_t> binary_arg(const std::string& text) {
                       : c >= 'A' && c <= 'F' ? c - 'A' + 10
                                              : -1;
         if (d < 0)
-            fail("binary value '" + text + "': hex bytes like 01,02 or 0102",
+            fail("binary value '" + zel::printable_text(text) + "': hex bytes like 01,02 or 0102",
                  failure_kind::argument);
         return d;
     };
     std::vector<uint8_t> out;
     if (text.find(',') == std::string::npos) {
         if (text.size() % 2)
-            fail("binary value '" + text + "': an odd number of hex digits",
+            fail("binary value '" + zel::printable_text(text) + "': an odd number of hex digits",
                  failure_kind::argument);
         for (size_t i = 0; i < text.size(); i += 2)
             out.push_back(static_cast<uint8_t>(digit(text[i]) << 4 | digit(text[i + 1])));
@@ -33,7 +34,7 @@ std::vector<uint8_t> binary_arg(const std::string& text) {
         const size_t end = text.find(',', start);
         const std::string item = text.substr(start, end - start);
         if (item.empty() || item.size() > 2)
-            fail("binary value '" + text + "': each item is one byte of 1 or 2 hex digits",
+            fail("binary value '" + zel::printable_text(text) + "': each item is one byte of 1 or 2 hex digits",
                  failure_kind::argument);
         out.push_back(static_cast<uint8_t>(
             item.size() == 1 ? digit(item[0]) : digit(item[0]) << 4 | digit(item[1])));

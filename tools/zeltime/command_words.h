@@ -1,0 +1,35 @@
+// The words that name zeltime's commands, and what is said when a word
+// names none: the nearest commands as a suggestion, or where to look.
+#ifndef ZEL_TOOLS_ZELTIME_COMMAND_WORDS_H
+#define ZEL_TOOLS_ZELTIME_COMMAND_WORDS_H
+
+#include <CLI/CLI.hpp>
+
+#include <string>
+#include <vector>
+
+namespace zeltime {
+
+// The commands a person may give after `parent`, in the order of its help.
+std::vector<std::string> command_names(const CLI::App& parent);
+
+// The command as typed: "zeltime", "zeltime clock", "zeltime clock set".
+std::string command_path(const CLI::App& command);
+
+// The names nearest to `word` by edits (a letter added, dropped, changed,
+// or two neighbours swapped; case ignored), when they are at most two edits
+// away and fewer than the word has letters; empty when none is that near.
+std::vector<std::string> nearest_words(const std::string& word,
+                                       const std::vector<std::string>& names);
+
+// "'stauts' is not a zeltime command; did you mean 'status'?"; with no name
+// near, where the commands are listed instead.
+std::string unknown_command_message(const CLI::App& parent, const std::string& word);
+
+// "'zeltime clock' needs a command: show, set, advance, enable or disable";
+// for zeltime itself, where they are listed.
+std::string missing_command_message(const CLI::App& parent);
+
+} // namespace zeltime
+
+#endif

@@ -1,0 +1,75 @@
+// --handset DIR: which handset a command is about, accepted by every
+// command that works on one, before or after the command's name.
+#include "command.h"
+
+#include "handset_dir.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <unistd.h>
+
+namespace zeltime {
+
+namespace {
+
+// The commands that work on no handset named by the user: the calendar
+// calls, stress (which boots one of its own) and help.
+const std::set<std::string> kHandsetFree = {"jul", "secs", "stress", "stress-reader", "help"};
+
+constexpr const char* kHandsetHelp =
+    "handset directory (default: $ZEL_HANDSET, else $XDG_STATE_HOME/zel-time/handset, else "
+    "~/.local/state/zel-time/handset)";
+
+constexpr const char* kEmptyHandset =
+    "an empty directory names no handset; leave --handset out for the default";
+
+void add_to(CLI::App& command, context& ctx) {
+    command.add_option("--handset", ctx.handset_option, kHandsetHelp)
+        ->envname(zel::kHandsetEnv)
+        ->type_name("DIR")
+        ->check([](const std::string& dir) { return dir.empty() ? kEmptyHandset : ""; });
+    for (CLI::App* sub : command.get_subcommands({}))
+        if (!kHandsetFree.count(sub->get_name()))
+            add_to(*sub, ctx);
+}
+
+} // namespace
+
+std::string context::dir() const {
+    if (!handset_option.empty())
+        return handset_option;
+    // An empty ZEL_HANDSET (the parser takes no empty value from it) is a
+    // mistake, never a wish for the default.
+    if (const char* env = std::getenv(zel::kHandsetEnv); env && !*env)
+        fail(std::string(zel::kHandsetEnv) +
+                   " is set but empty; unset it for the default handset, or name a directory", failure_kind::argument);
+    return zel::handset_dir_default();
+}
+
+// The library attaches to its handset when it is loaded, before main runs,
+// by ZEL_HANDSET. A --handset that names another directory therefore
+// restarts this program with ZEL_HANDSET set to it, so that the library in
+// this process serves the handset the command is about.
+void attach_library_to(int argc, char** argv) {
+    const char* dir = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--handset") == 0 && i + 1 < argc)
+            dir = argv[i + 1];
+        else if (std::strncmp(argv[i], "--handset=", 10) == 0)
+            dir = argv[i] + 10;
+    }
+    if (!dir)
+        return;
+    if (!*dir) // the parser would take the next word for the directory
+        fail(std::string("--handset: ") + kEmptyHandset, failure_kind::argument);
+    const char* current = std::getenv(zel::kHandsetEnv);
+    if (current && std::strcmp(current, dir) == 0)
+        return;
+    setenv(zel::kHandsetEnv, dir, 1);
+    execv("/proc/self/exe", argv);
+}
+
+void add_handset_options(CLI::App& app, context& ctx) { add_to(app, ctx); }
+
+} // namespace zeltime
