@@ -11,7 +11,8 @@
 add_library(zel_peer_support STATIC
   emu/peers/peer_handset.cpp emu/smem_region.cpp emu/modem_protocol.cpp emu/local_channel.cpp
   emu/number_text.cpp platform/host/segment_map.cpp platform/host/handset_dir.cpp
-  platform/host/handset_log.cpp platform/host/printable_text.cpp platform/host/utc_text.cpp)
+  platform/host/handset_dir_handle.cpp platform/host/handset_log.cpp
+  platform/host/handset_shm_name.cpp platform/host/printable_text.cpp platform/host/utc_text.cpp)
 set_target_properties(zel_peer_support PROPERTIES
   C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 target_include_directories(zel_peer_support PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/emu

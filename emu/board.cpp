@@ -4,7 +4,9 @@
 #include "clock_server_link.h"
 #include "detached_spawn.h"
 #include "handset_dir.h"
+#include "handset_dir_handle.h"
 #include "handset_log.h"
+#include "handset_shm_name.h"
 #include "lib_install.h"
 #include "local_channel.h"
 #include "modem.h"
@@ -38,14 +40,16 @@ void say(int fd, const std::string& line) {
     (void)n;
 }
 
-bool write_file(const std::string& path, const std::string& text) {
-    const std::string tmp = path + ".new";
-    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+// Written whole under a new name and renamed, all through the checked
+// directory, so that a reader sees the old file or the new one.
+bool write_file(const dir_handle& dir, const char* name, const std::string& text) {
+    const std::string tmp = std::string(name) + ".new";
+    int fd = handset_file_open(dir, tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC);
     if (fd < 0)
         return false;
     bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     close(fd);
-    return ok && rename(tmp.c_str(), path.c_str()) == 0;
+    return ok && renameat(dir.fd(), tmp.c_str(), dir.fd(), name) == 0;
 }
 
 int64_t host_utc_ns() {
@@ -56,8 +60,8 @@ int64_t host_utc_ns() {
 
 // The lock file is held for the board's life: a second board in the same
 // directory fails to take it, and it frees itself when the board dies.
-int take_board_lock(const std::string& dir, std::string& error) {
-    int fd = open(handset_path(dir, kBoardLockFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+int take_board_lock(const dir_handle& handle, const std::string& dir, std::string& error) {
+    int fd = handset_file_open(handle, kBoardLockFile, O_RDWR | O_CREAT);
     if (fd < 0) {
         error = "cannot open " + handset_path(dir, kBoardLockFile) + ": " + strerror(errno);
         return -1;
@@ -87,10 +91,8 @@ struct segment_owner {
 bool create_segment(segment_owner& owner, std::string& error) {
     std::random_device rd;
     const uint64_t boot_id = (uint64_t{rd()} << 32) | rd();
-    char name[64];
-    snprintf(name, sizeof name, "/zel-time.%u.%016llx", static_cast<unsigned>(geteuid()),
-             static_cast<unsigned long long>(boot_id));
-    int fd = shm_open(name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const std::string name = handset_shm_name(boot_id);
+    int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
         error = std::string("cannot create shared memory: ") + strerror(errno);
         return false;
@@ -117,11 +119,9 @@ bool create_segment(segment_owner& owner, std::string& error) {
     return true;
 }
 
-void remove_files(const std::string& dir) {
-    unlink(handset_path(dir, kShmNameFile).c_str());
-    unlink(handset_path(dir, kBoardPidFile).c_str());
-    unlink(handset_path(dir, kBoardSocket).c_str());
-    unlink(handset_path(dir, kRadioSocket).c_str());
+void remove_files(const dir_handle& dir) {
+    for (const char* name : {kShmNameFile, kBoardPidFile, kBoardSocket, kRadioSocket})
+        unlinkat(dir.fd(), name, 0);
 }
 
 std::string clock_server_dir(const board_options& o) {
@@ -145,11 +145,12 @@ int board_run(const board_options& o, int ready_fd) {
 
     std::string error;
     mkdir(o.dir.c_str(), 0700);
-    if (!handset_dir_trusted(o.dir, error)) { // also when started without zeltime boot
+    const dir_handle dir = handset_dir_open(o.dir, error); // also when started without zeltime boot
+    if (!dir) {
         say(ready_fd, error);
         return 1;
     }
-    int lock_fd = take_board_lock(o.dir, error);
+    int lock_fd = take_board_lock(dir, o.dir, error);
     if (lock_fd < 0) {
         say(ready_fd, error);
         return 1;
@@ -166,7 +167,8 @@ int board_run(const board_options& o, int ready_fd) {
         clock_server_place{clock_server_dir(o), own_program_dir(), o.dir, owner.fd});
     std::vector<std::string> problems;
     const std::vector<std::string> installed = install_libraries(
-        o.dir, o.library_source.empty() ? default_library_source() : o.library_source, problems);
+        dir, o.dir, o.library_source.empty() ? default_library_source() : o.library_source,
+        problems);
     for (const std::string& p : problems)
         handset_log(o.dir, "board", p);
     std::string names;
@@ -193,8 +195,8 @@ int board_run(const board_options& o, int ready_fd) {
         channel_accept_loop(listener, [&](const std::string& r) { return board_answer(parts, r); });
     });
     seg.header.state.store(segment_state::up);
-    if (!write_file(handset_path(o.dir, kShmNameFile), owner.name + "\n") ||
-        !write_file(handset_path(o.dir, kBoardPidFile), std::to_string(getpid()) + "\n")) {
+    if (!write_file(dir, kShmNameFile, owner.name + "\n") ||
+        !write_file(dir, kBoardPidFile, std::to_string(getpid()) + "\n")) {
         say(ready_fd, "cannot write the handset's files in " + o.dir);
         return 1;
     }
@@ -217,7 +219,7 @@ int board_run(const board_options& o, int ready_fd) {
     radio.reset();
     modem.reset();
     clock.reset();
-    remove_files(o.dir);
+    remove_files(dir);
     handset_log(o.dir, "board", "halted");
     close(lock_fd);
     return 0;

@@ -2,6 +2,7 @@
 
 #include "builtin_drivers.h"
 #include "handset_dir.h"
+#include "handset_dir_handle.h"
 #include "handset_log.h"
 
 #include <cctype>
@@ -96,15 +97,14 @@ void say(int fd, const std::string& line) {
 
 // Held for the process's life, so that `status` can tell whether a device
 // manager runs, even after it was killed.
-bool hold_process_files(const std::string& dir, std::string& error) {
-    int fd = open(handset_path(dir, kDevmgrLockFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+bool hold_process_files(const dir_handle& handle, const std::string& dir, std::string& error) {
+    int fd = handset_file_open(handle, kDevmgrLockFile, O_RDWR | O_CREAT);
     if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) {
         error = "a device manager already runs in " + dir;
         return false;
     }
     const std::string pid = std::to_string(getpid()) + "\n";
-    int p = open(handset_path(dir, kDevmgrPidFile).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-                 0600);
+    int p = handset_file_open(handle, kDevmgrPidFile, O_WRONLY | O_CREAT | O_TRUNC);
     if (p >= 0) {
         ssize_t n = write(p, pid.data(), pid.size());
         (void)n;
@@ -136,7 +136,8 @@ int device_manager_run(const std::string& dir, int ready_fd) {
     setenv(kHandsetEnv, dir.c_str(), 1);
 
     std::string error;
-    if (!hold_process_files(dir, error)) {
+    const dir_handle handle = handset_dir_open(dir, error);
+    if (!handle || !hold_process_files(handle, dir, error)) {
         say(ready_fd, error);
         return 1;
     }
@@ -160,7 +161,7 @@ int device_manager_run(const std::string& dir, int ready_fd) {
     for (auto it = drivers.rbegin(); it != drivers.rend(); ++it)
         unload(dir, *it);
     handset_log(dir, "devmgr", "stopped");
-    unlink(handset_path(dir, kDevmgrPidFile).c_str());
+    unlinkat(handle.fd(), kDevmgrPidFile, 0);
     _exit(0); // the drivers' tasks never end; do not run their modules' teardown under them
 }
 

@@ -2,20 +2,17 @@
 
 #include "detached_spawn.h"
 #include "handset_dir.h"
+#include "handset_dir_handle.h"
+#include "handset_members.h"
 #include "hive_seed.h"
 #include "local_channel.h"
+#include "segment_leftover.h"
 
 #include <cerrno>
-#include <chrono>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -24,31 +21,6 @@ namespace zel {
 namespace {
 
 constexpr int kBootTimeoutMs = 10000; // for the board, and the start-up by default
-
-std::string read_line(const std::string& path) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return {};
-    char buf[128];
-    ssize_t n = read(fd, buf, sizeof buf - 1);
-    close(fd);
-    if (n <= 0)
-        return {};
-    buf[n] = 0;
-    std::string s(buf);
-    return s.substr(0, s.find('\n'));
-}
-
-// The board holds DIR/board.lock, and the device manager DIR/devmgr.lock,
-// for its life; a killed holder frees its lock.
-bool lock_held(const std::string& dir, const char* file) {
-    int fd = open(handset_path(dir, file).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool held = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    close(fd);
-    return held;
-}
 
 std::vector<std::string> board_args(const boot_request& r, int ready_fd) {
     std::vector<std::string> a{r.bin_dir + "/zel-board", "--handset", r.board.dir};
@@ -95,8 +67,10 @@ readiness wait_ready(int fd, int wait_ms, std::string& error, const char* who) {
     return readiness::failed;
 }
 
-// Starts `args` detached with a ready pipe and waits for its first line.
-readiness start_process(std::vector<std::string> args, const std::string& dir, const char* who,
+// Starts `args` detached with a ready pipe and waits for its first line;
+// its output goes to the handset's log, opened through the checked
+// directory `dir`.
+readiness start_process(std::vector<std::string> args, const dir_handle& dir, const char* who,
                         int wait_ms, std::string& error) {
     int pipe_fds[2];
     if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
@@ -104,7 +78,9 @@ readiness start_process(std::vector<std::string> args, const std::string& dir, c
         return readiness::failed;
     }
     args.insert(args.end(), {"--ready-fd", std::to_string(pipe_fds[1])});
-    const bool spawned = spawn_detached(args, handset_path(dir, kLogFile), pipe_fds[1]);
+    // The log is reached through the checked directory's handle, which the
+    // child still holds when it opens it.
+    const bool spawned = spawn_detached(args, dir.at(kLogFile), pipe_fds[1]);
     close(pipe_fds[1]);
     readiness r = readiness::failed;
     if (spawned)
@@ -115,34 +91,24 @@ readiness start_process(std::vector<std::string> args, const std::string& dir, c
     return r;
 }
 
-// Sends SIGTERM to the holder of `lock_file` and waits for it to go, then
-// SIGKILL. False when it did not run.
-bool stop_process(const std::string& dir, const char* lock_file, const char* pid_file) {
-    if (!lock_held(dir, lock_file))
-        return false;
-    const pid_t pid = static_cast<pid_t>(std::atoi(read_line(handset_path(dir, pid_file)).c_str()));
-    if (pid <= 0)
-        return true;
-    kill(pid, SIGTERM);
-    for (int i = 0; i < 500 && lock_held(dir, lock_file); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (lock_held(dir, lock_file)) {
-        kill(pid, SIGKILL);
-        for (int i = 0; i < 100 && lock_held(dir, lock_file); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
 } // namespace
 
-bool device_manager_running(const std::string& dir) { return lock_held(dir, kDevmgrLockFile); }
+bool device_manager_running(const std::string& dir) {
+    std::string ignored;
+    const dir_handle d = handset_dir_open(dir, ignored);
+    return d && find_member(d, dir, kDeviceManagerMember).state == member_state::verified;
+}
 
 bool handset_running(const std::string& dir, pid_t* board_pid) {
-    if (!lock_held(dir, kBoardLockFile))
+    std::string ignored;
+    const dir_handle d = handset_dir_open(dir, ignored);
+    if (!d)
+        return false;
+    const handset_member board = find_member(d, dir, kBoardMember);
+    if (board.state != member_state::verified)
         return false;
     if (board_pid)
-        *board_pid = static_cast<pid_t>(std::atoi(read_line(handset_path(dir, kBoardPidFile)).c_str()));
+        *board_pid = board.pid;
     return true;
 }
 
@@ -154,14 +120,15 @@ bool handset_boot(const boot_request& r, std::string& error, std::string* note) 
     // Another user who can write the directory could put a hive or modules
     // of their own there: refused, never repaired. One that is only
     // readable by others is made this user's alone.
-    if (!handset_dir_trusted(r.board.dir, error))
+    const dir_handle dir = handset_dir_open(r.board.dir, error);
+    if (!dir)
         return false;
-    chmod(r.board.dir.c_str(), 0700);
-    if (handset_running(r.board.dir)) {
+    fchmod(dir.fd(), 0700);
+    if (find_member(dir, r.board.dir, kBoardMember).state != member_state::absent) {
         error = "a handset already runs in " + r.board.dir;
         return false;
     }
-    if (start_process(board_args(r, -1), r.board.dir, "board", kBootTimeoutMs, error) !=
+    if (start_process(board_args(r, -1), dir, "board", kBootTimeoutMs, error) !=
         readiness::ready)
         return false;
     if (r.board_only)
@@ -175,7 +142,7 @@ bool handset_boot(const boot_request& r, std::string& error, std::string* note) 
         return false;
     }
     const std::vector<std::string> devmgr{r.bin_dir + "/zel-devmgr", "--handset", r.board.dir};
-    switch (start_process(devmgr, r.board.dir, "device manager", r.startup_wait_ms, error)) {
+    switch (start_process(devmgr, dir, "device manager", r.startup_wait_ms, error)) {
     case readiness::ready:
         return true;
     case readiness::still_waiting:
@@ -194,14 +161,25 @@ bool handset_boot(const boot_request& r, std::string& error, std::string* note) 
 }
 
 bool handset_halt(const std::string& dir, std::string& error) {
-    const bool devmgr = stop_process(dir, kDevmgrLockFile, kDevmgrPidFile);
-    const bool board = stop_process(dir, kBoardLockFile, kBoardPidFile);
-    // A board that was killed leaves its shared memory behind.
-    const std::string name = read_line(handset_path(dir, kShmNameFile));
-    if (!name.empty())
-        shm_unlink(name.c_str());
-    unlink(handset_path(dir, kShmNameFile).c_str());
-    if (!devmgr && !board) {
+    const dir_handle d = handset_dir_open(dir, error);
+    if (!d)
+        return false;
+    // Both are found before either is stopped: the device manager's end
+    // does not free the board's lock, but it is one look at the directory.
+    handset_member devmgr = find_member(d, dir, kDeviceManagerMember);
+    handset_member board = find_member(d, dir, kBoardMember);
+    devmgr.stop();
+    board.stop();
+    // A board that was killed leaves its shared memory behind; one whose
+    // lock is held by a process that did not pass may still use it.
+    if (board.state != member_state::untrusted)
+        remove_leftover_segment(d);
+    for (const handset_member* m : {&devmgr, &board})
+        if (m->state == member_state::untrusted) {
+            error = std::string("left the ") + m->kind.who + " of " + dir + " alone: " + m->why;
+            return false;
+        }
+    if (devmgr.state == member_state::absent && board.state == member_state::absent) {
         error = "no handset runs in " + dir;
         return false;
     }

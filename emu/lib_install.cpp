@@ -24,18 +24,41 @@ bool ends_with(const std::string& s, const char* tail) {
     return s.size() > n && s.compare(s.size() - n, n, tail) == 0;
 }
 
-bool copy_file(const std::string& from, const std::string& to, std::string& why) {
+// Writes all of `data`; false with errno set when it cannot. A write that
+// takes less than asked (the disk filled up, a file size limit) is followed
+// by one for the rest, which then says why.
+bool write_all(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Copies `from` to `to` in the directory `lib`: a whole copy under a new
+// name, renamed over the old file.
+bool copy_file(const std::string& from, const dir_handle& lib, const std::string& to,
+               std::string& why) {
     int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
         why = strerror(errno);
         return false;
     }
     const std::string tmp = to + ".new";
-    int out = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0700);
+    int out = openat(lib.fd(), tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+                     0700);
     bool ok = out >= 0;
     char buf[1 << 16];
     for (ssize_t n; ok && (n = read(in, buf, sizeof buf)) != 0;)
-        ok = n > 0 && write(out, buf, static_cast<size_t>(n)) == n;
+        ok = n > 0 ? write_all(out, buf, static_cast<size_t>(n)) : errno == EINTR;
     if (!ok)
         why = strerror(errno);
     close(in);
@@ -43,12 +66,12 @@ bool copy_file(const std::string& from, const std::string& to, std::string& why)
         ok = false;
         why = strerror(errno);
     }
-    if (ok && rename(tmp.c_str(), to.c_str()) != 0) {
+    if (ok && renameat(lib.fd(), tmp.c_str(), lib.fd(), to.c_str()) != 0) {
         ok = false;
         why = strerror(errno);
     }
     if (!ok)
-        unlink(tmp.c_str());
+        unlinkat(lib.fd(), tmp.c_str(), 0);
     return ok;
 }
 
@@ -77,18 +100,24 @@ std::string default_library_source() {
     return bin.empty() ? "lib" : bin + "/../lib";
 }
 
-std::vector<std::string> install_libraries(const std::string& dir, const std::string& from,
+std::vector<std::string> install_libraries(const dir_handle& dir, const std::string& shown,
+                                           const std::string& from,
                                            std::vector<std::string>& problems) {
-    const std::string lib = handset_path(dir, kLibDir);
-    if (mkdir(lib.c_str(), 0700) != 0 && errno != EEXIST) {
-        problems.push_back("cannot make " + lib + ": " + strerror(errno));
+    const std::string lib_path = handset_path(shown, kLibDir);
+    if (mkdirat(dir.fd(), kLibDir, 0700) != 0 && errno != EEXIST) {
+        problems.push_back("cannot make " + lib_path + ": " + strerror(errno));
         return {};
     }
-    chmod(lib.c_str(), 0700);
+    std::string why;
+    const dir_handle lib = handset_subdir_open(dir, kLibDir, lib_path, why);
+    if (!lib) {
+        problems.push_back(why);
+        return {};
+    }
+    fchmod(lib.fd(), 0700);
     std::vector<std::string> installed;
     for (const auto& [source, name] : modules_in(from)) {
-        std::string why;
-        if (copy_file(from + "/" + source, lib + "/" + name, why))
+        if (copy_file(from + "/" + source, lib, name, why))
             installed.push_back(name);
         else
             problems.push_back("cannot install " + name + ": " + why);

@@ -6,6 +6,8 @@
 #ifndef ZEL_EMU_LIB_INSTALL_H
 #define ZEL_EMU_LIB_INSTALL_H
 
+#include "handset_dir_handle.h"
+
 #include <string>
 #include <vector>
 
@@ -15,9 +17,12 @@ namespace zel {
 std::string default_library_source();
 
 // Copies the modules of `from` into DIR/lib, each by a rename of a whole
-// copy, so that a process that has the old file loaded keeps it. Returns
-// the names installed; `problems` gets a line for each that could not be.
-std::vector<std::string> install_libraries(const std::string& dir, const std::string& from,
+// copy, so that a process that has the old file loaded keeps it. `dir` is
+// the handset directory's checked handle and `shown` its path; DIR/lib is
+// made, or checked, through it. Returns the names installed; `problems`
+// gets a line for each that could not be, with the cause.
+std::vector<std::string> install_libraries(const dir_handle& dir, const std::string& shown,
+                                           const std::string& from,
                                            std::vector<std::string>& problems);
 
 } // namespace zel

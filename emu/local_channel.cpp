@@ -1,5 +1,7 @@
 #include "local_channel.h"
 
+#include "handset_dir_handle.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -44,8 +46,11 @@ void set_timeout(int fd, int timeout_ms) {
 
 } // namespace
 
+// The directory is opened and checked by its handle (handset_dir_handle.h):
+// no socket is made in, or reached through, a directory that does not pass.
 channel_path::channel_path(const std::string& dir, const char* name) {
-    dir_fd = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    std::string untrusted;
+    dir_fd = handset_dir_open(dir, untrusted).release();
     address = "/proc/self/fd/" + std::to_string(dir_fd) + "/" + name;
 }
 

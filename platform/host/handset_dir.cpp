@@ -1,9 +1,12 @@
 #include "handset_dir.h"
 
+#include "handset_dir_handle.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,40 +46,25 @@ bool handset_dir_make_parents(const std::string& dir, std::string& error) {
 }
 
 bool handset_dir_trusted(const std::string& dir, std::string& error) {
-    struct stat st {};
-    if (stat(dir.c_str(), &st) != 0) {
-        error = "cannot use handset directory " + dir + ": " + strerror(errno);
-        return false;
-    }
-    if (!S_ISDIR(st.st_mode)) {
-        error = "cannot use handset directory " + dir + ": not a directory";
-        return false;
-    }
-    if (st.st_uid != geteuid()) {
-        error = "refusing handset directory " + dir + ": it belongs to uid " +
-                std::to_string(st.st_uid) + ", not to you (uid " + std::to_string(geteuid()) + ")";
-        return false;
-    }
-    if (st.st_mode & (S_IWGRP | S_IWOTH)) {
-        char mode[8];
-        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-        error = "refusing handset directory " + dir + ": other users can write it (mode " + mode +
-                "); make it yours alone with chmod 700 " + dir;
-        return false;
-    }
-    return true;
+    return static_cast<bool>(handset_dir_open(dir, error));
 }
 
 bool handset_module_trusted(const std::string& dir, const std::string& file, std::string& error) {
     const std::string lib = handset_path(dir, kLibDir);
     const std::string path = lib + "/" + file;
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0)
-        return true;
-    if (!handset_dir_trusted(dir, error) || !handset_dir_trusted(lib, error))
+    const dir_handle d = handset_dir_open(dir, error);
+    if (!d)
         return false;
-    if (st.st_uid != geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH))) {
-        error = "refusing module " + path + ": it is not yours alone to change";
+    struct stat st {};
+    if (fstatat(d.fd(), kLibDir, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return true; // no library directory: the load says what is missing
+    const dir_handle l = handset_subdir_open(d, kLibDir, lib, error);
+    if (!l)
+        return false;
+    if (fstatat(l.fd(), file.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return true;
+    if (!S_ISREG(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH))) {
+        error = "refusing module " + path + ": it is not a file yours alone to change";
         return false;
     }
     return true;

@@ -42,12 +42,15 @@ bool handset_dir_make_parents(const std::string& dir, std::string& error);
 // user and writable by neither its group nor others. The hive, the modules
 // and the sockets are taken from a handset directory, so one that another
 // user could write is refused, with a one-line reason naming the fix. Only
-// the directory itself is looked at, not the directories above it.
+// the directory itself is looked at, not the directories above it; a link
+// as its last component must be the user's own. The check is made on an
+// open handle (handset_dir_handle.h), which callers that go on to use the
+// directory keep.
 bool handset_dir_trusted(const std::string& dir, std::string& error);
 
 // Whether the module file `file` of DIR/lib may be loaded: DIR and DIR/lib
 // pass handset_dir_trusted, and the file, when it exists, is owned by the
-// effective user and writable by nobody else. A file that is not there
+// effective user and writable by nobody else (never a link). A file that is not there
 // passes (the load itself then says it is missing).
 bool handset_module_trusted(const std::string& dir, const std::string& file, std::string& error);
 

@@ -1,6 +1,7 @@
 #include "handset_log.h"
 
 #include "handset_dir.h"
+#include "handset_dir_handle.h"
 #include "printable_text.h"
 #include "utc_text.h"
 
@@ -14,8 +15,11 @@ void handset_log(const std::string& dir, const char* who, const std::string& tex
         return;
     const std::string line =
         utc_text_now() + " " + who + ": " + printable_text(text, kLogTextLimit) + "\n";
-    int fd = open(handset_path(dir, kLogFile).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC,
-                  0600);
+    // Only into a directory that passes as a handset's, and never through a
+    // link: root's log lines must not land in a file another user chose.
+    std::string untrusted;
+    const dir_handle handle = handset_dir_open(dir, untrusted);
+    const int fd = handle ? handset_file_open(handle, kLogFile, O_WRONLY | O_APPEND | O_CREAT) : -1;
     if (fd < 0)
         return;
     ssize_t written = write(fd, line.data(), line.size());

@@ -1,6 +1,8 @@
 #include "segment_map.h"
 
 #include "handset_dir.h"
+#include "handset_dir_handle.h"
+#include "handset_shm_name.h"
 
 #include <cerrno>
 #include <cstring>
@@ -13,18 +15,11 @@ namespace zel {
 
 namespace {
 
-bool read_name(const std::string& dir, std::string& name) {
-    int fd = open(handset_path(dir, kShmNameFile).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    char buf[256];
-    ssize_t n = read(fd, buf, sizeof buf - 1);
-    close(fd);
-    if (n <= 1 || buf[0] != '/')
-        return false;
-    buf[n] = 0;
-    name.assign(buf, strcspn(buf, "\n"));
-    return name.find('/', 1) == std::string::npos;
+// The segment's name and boot id from DIR/shm.name, read through the
+// directory's checked handle; only a name of this user's handset form.
+bool read_name(const dir_handle& dir, std::string& name, uint64_t& boot_id) {
+    name = handset_file_line(dir, kShmNameFile);
+    return handset_shm_name_parse(name, boot_id);
 }
 
 segment_mapping fail(std::string* why, const std::string& text) {
@@ -36,12 +31,16 @@ segment_mapping fail(std::string* why, const std::string& text) {
 } // namespace
 
 segment_mapping segment_map(const std::string& dir, std::string* why) {
-    std::string name;
-    if (!read_name(dir, name))
-        return fail(why, "no handset runs in " + dir);
     std::string untrusted;
-    if (!handset_dir_trusted(dir, untrusted))
-        return fail(why, untrusted);
+    const dir_handle handle = handset_dir_open(dir, untrusted);
+    if (!handle)
+        return fail(why, faccessat(AT_FDCWD, dir.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0
+                             ? untrusted
+                             : "no handset runs in " + dir);
+    std::string name;
+    uint64_t boot_id = 0;
+    if (!read_name(handle, name, boot_id))
+        return fail(why, "no handset runs in " + dir);
     int fd = shm_open(name.c_str(), O_RDWR | O_CLOEXEC, 0);
     if (fd < 0)
         return fail(why, "no handset runs in " + dir + " (" + strerror(errno) + ")");
@@ -58,7 +57,7 @@ segment_mapping segment_map(const std::string& dir, std::string* why) {
     }
     auto* seg = static_cast<handset_segment*>(p);
     if (seg->header.magic != kSegmentMagic || seg->header.version != kSegmentVersion ||
-        seg->header.state.load() != segment_state::up) {
+        seg->header.boot_id != boot_id || seg->header.state.load() != segment_state::up) {
         munmap(p, sizeof(handset_segment));
         close(fd);
         return fail(why, "the handset in " + dir + " is not up");

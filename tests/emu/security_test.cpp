@@ -2,13 +2,16 @@
 // owner's alone, another user can neither talk to the board nor open its
 // memory or hive, every channel drops another user's connection, and a
 // directory that another user can write is never used as a handset.
-// The second user is uid 65534 ("nobody"), taken on by a forked child;
-// that needs root, and those tests are skipped without it.
+// The second user is uid 65534 (support/other_user.h); those tests need
+// root and are skipped without it. What a planted file or link in a handset
+// directory can make root do is in security_planted_test.cpp.
 #include "handset_dir.h"
 #include "local_channel.h"
 #include "registry_hive.h"
 #include "segment_map.h"
+#include "support/cli_handset.h"
 #include "support/handset_fixture.h"
+#include "support/other_user.h"
 #include "support/run_zeltime.h"
 
 #include <cerrno>
@@ -16,7 +19,6 @@
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/mman.h>
@@ -30,30 +32,11 @@
 namespace zel {
 namespace {
 
-constexpr uid_t kOtherUid = 65534;
-constexpr gid_t kOtherGid = 65534;
+using test::as_other_user;
+using test::kOtherGid;
+using test::kOtherUid;
 
-std::string read_line(const std::string& path) {
-    std::ifstream in(path);
-    std::string line;
-    std::getline(in, line);
-    return line;
-}
-
-// A handset booted whole (board and device manager) with `zeltime boot`,
-// halted and removed at the end.
-struct booted_handset {
-    std::string dir = test::temp_dir("zel-security");
-    booted_handset() {
-        const test::run_result r = test::run_zeltime(dir, {"boot", "--manual-clock"});
-        EXPECT_EQ(r.status, 0) << r.err;
-    }
-    ~booted_handset() {
-        test::run_zeltime(dir, {"halt"});
-        test::remove_tree(dir);
-    }
-    std::string shm_name() const { return read_line(dir + "/" + kShmNameFile); }
-};
+using test::booted_handset;
 
 mode_t mode_of(const std::string& path) {
     struct stat st {};
@@ -75,20 +58,6 @@ void walk(const std::string& dir, const std::function<void(const std::string&)>&
             walk(path, visit);
     }
     closedir(d);
-}
-
-// Runs `body` in a forked child that has become the other user; its result
-// (0 for "kept out") is the child's exit status.
-int as_other_user(const std::function<int()>& body) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (setgroups(0, nullptr) != 0 || setgid(kOtherGid) != 0 || setuid(kOtherUid) != 0)
-            _exit(90);
-        _exit(body());
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
 }
 
 // What another user's connection to a socket gets, in the child.
@@ -128,12 +97,6 @@ sockaddr_un address_of(const std::string& path) {
     return a;
 }
 
-#define SKIP_UNLESS_ROOT()                                                                         \
-    do {                                                                                           \
-        if (geteuid() != 0)                                                                        \
-            GTEST_SKIP() << "a second user needs root (to take on uid 65534 in a child)";          \
-    } while (0)
-
 TEST(Security, EverythingABootLeavesIsTheOwnersAlone) {
     booted_handset h;
     EXPECT_EQ(mode_of(h.dir) & 07777, 0700u) << "the handset directory";
@@ -154,7 +117,7 @@ TEST(Security, EverythingABootLeavesIsTheOwnersAlone) {
     EXPECT_EQ(mode_of(h.dir + "/" + kHiveFile) & 0777, 0600u) << "the hive";
     EXPECT_EQ(mode_of(h.dir + "/" + kLibDir) & 0777, 0700u) << "the library directory";
 
-    const std::string shm = h.shm_name();
+    const std::string shm = h.line_of(kShmNameFile);
     ASSERT_FALSE(shm.empty());
     EXPECT_EQ(mode_of("/dev/shm" + shm) & 0777, 0600u) << "the shared memory";
 }
@@ -162,7 +125,7 @@ TEST(Security, EverythingABootLeavesIsTheOwnersAlone) {
 TEST(Security, AnotherUserCannotReachTheBoardItsMemoryOrItsHive) {
     SKIP_UNLESS_ROOT();
     booted_handset h;
-    const std::string shm = h.shm_name();
+    const std::string shm = h.line_of(kShmNameFile);
     ASSERT_FALSE(shm.empty());
     const sockaddr_un board = address_of(h.dir + "/" + kBoardSocket);
     const std::string hive_file = h.dir + "/" + kHiveFile;

@@ -1,11 +1,12 @@
-// A handset for command-line tests: booted with zeltime itself (a manual
-// clock, without the device manager unless asked), halted at the end.
+// Handsets for command-line tests: booted with zeltime itself (a manual
+// clock), halted at the end.
 #ifndef ZEL_TESTS_SUPPORT_CLI_HANDSET_H
 #define ZEL_TESTS_SUPPORT_CLI_HANDSET_H
 
 #include "support/handset_fixture.h"
 #include "support/run_zeltime.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -36,6 +37,29 @@ protected:
         return r.out;
     }
     std::string dir;
+};
+
+// A handset booted whole (board and device manager) with `zeltime boot` in
+// a new directory, halted and removed at the end.
+struct booted_handset {
+    std::string dir = temp_dir("zel-booted");
+    booted_handset() {
+        const run_result r = run_zeltime(dir, {"boot", "--manual-clock"});
+        EXPECT_EQ(r.status, 0) << r.err;
+    }
+    ~booted_handset() {
+        run_zeltime(dir, {"halt"});
+        remove_tree(dir);
+    }
+    booted_handset(const booted_handset&) = delete;
+    booted_handset& operator=(const booted_handset&) = delete;
+    // The first line of the file `name` of the directory.
+    std::string line_of(const char* name) const {
+        std::ifstream in(dir + "/" + name);
+        std::string line;
+        std::getline(in, line);
+        return line;
+    }
 };
 
 } // namespace zel::test

@@ -1,0 +1,166 @@
+#include "handset_members.h"
+
+#include "handset_dir.h"
+#include "number_text.h"
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <poll.h>
+#include <sstream>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace zel {
+
+const member_kind kBoardMember{kBoardLockFile, kBoardPidFile, "zel-board", "board"};
+const member_kind kDeviceManagerMember{kDevmgrLockFile, kDevmgrPidFile, "zel-devmgr",
+                                       "device manager"};
+
+namespace {
+
+constexpr int kTermWaitMs = 5000;
+
+// Called by number: the C library's own declarations of these are not
+// usable from C++ everywhere we build.
+int pidfd_open(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
+void pidfd_signal(int pidfd, int sig) { syscall(SYS_pidfd_send_signal, pidfd, sig, nullptr, 0); }
+
+constexpr int kKillWaitMs = 1000;
+
+std::string proc_path(pid_t pid, const char* file) {
+    return "/proc/" + std::to_string(pid) + "/" + file;
+}
+
+// Whether the process of `pidfd` is still there after `ms` (0: now).
+bool still_runs(int pidfd, int ms) {
+    pollfd p{pidfd, POLLIN, 0};
+    return poll(&p, 1, ms) == 0;
+}
+
+// Whether another process holds a lock on the file open on `fd`: a shared
+// lock of ours is refused then.
+bool lock_is_held(int fd) { return flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK; }
+
+} // namespace
+
+handset_member::~handset_member() {
+    if (pidfd_ >= 0)
+        close(pidfd_);
+}
+
+handset_member::handset_member(handset_member&& other) noexcept
+    : kind(other.kind), state(other.state), pid(other.pid), why(std::move(other.why)), pidfd_(other.pidfd_) {
+    other.pidfd_ = -1;
+}
+
+void handset_member::stop() {
+    if (state != member_state::verified || pidfd_ < 0)
+        return;
+    pidfd_signal(pidfd_, SIGTERM);
+    if (still_runs(pidfd_, kTermWaitMs)) {
+        pidfd_signal(pidfd_, SIGKILL);
+        still_runs(pidfd_, kKillWaitMs);
+    }
+}
+
+pid_t lock_holder(int fd) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0)
+        return 0;
+    // "1: FLOCK  ADVISORY  WRITE 832 fe:00:10952897 0 EOF"
+    char id[64];
+    std::snprintf(id, sizeof id, "%02x:%02x:%llu", major(st.st_dev), minor(st.st_dev),
+                  static_cast<unsigned long long>(st.st_ino));
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+        std::istringstream in(line);
+        std::string index, kind, advisory, access, pid, file;
+        if (in >> index >> kind >> advisory >> access >> pid >> file && kind == "FLOCK" &&
+            access == "WRITE" && file == id)
+            return static_cast<pid_t>(std::atoi(pid.c_str()));
+    }
+    return 0;
+}
+
+bool process_runs(pid_t pid, const char* program, uid_t uid, std::string& why) {
+    char exe[PATH_MAX];
+    const ssize_t n = readlink(proc_path(pid, "exe").c_str(), exe, sizeof exe - 1);
+    if (n <= 0) {
+        why = "cannot tell what pid " + std::to_string(pid) + " runs";
+        return false;
+    }
+    std::string path(exe, static_cast<size_t>(n));
+    const std::string replaced = " (deleted)"; // rebuilt while it ran
+    if (path.size() > replaced.size() &&
+        path.compare(path.size() - replaced.size(), replaced.size(), replaced) == 0)
+        path.resize(path.size() - replaced.size());
+    if (path.substr(path.rfind('/') + 1) != program) {
+        why = "pid " + std::to_string(pid) + " runs " + path + ", not " + program;
+        return false;
+    }
+    std::ifstream status(proc_path(pid, "status"));
+    for (std::string line; std::getline(status, line);) {
+        unsigned long real = 0, effective = 0;
+        if (std::sscanf(line.c_str(), "Uid: %lu %lu", &real, &effective) != 2)
+            continue;
+        if (real == uid && effective == uid)
+            return true;
+        why = "pid " + std::to_string(pid) + " runs as uid " + std::to_string(effective) +
+              ", not as you (uid " + std::to_string(uid) + ")";
+        return false;
+    }
+    why = "cannot tell whose pid " + std::to_string(pid) + " is";
+    return false;
+}
+
+handset_member find_member(const dir_handle& dir, const std::string& shown,
+                           const member_kind& kind) {
+    handset_member m(kind);
+    const int lock = handset_own_file_open(dir, kind.lock_file);
+    if (lock < 0)
+        return m;
+    const bool held = lock_is_held(lock);
+    const pid_t holder = held ? lock_holder(lock) : 0;
+    close(lock);
+    if (!held)
+        return m;
+    m.state = member_state::untrusted;
+    const std::string pid_file = handset_path(shown, kind.pid_file);
+    uint32_t pid = 0;
+    std::string why;
+    if (!parse_u32(handset_file_line(dir, kind.pid_file), pid, why) || pid == 0 ||
+        pid > INT_MAX) {
+        m.why = pid_file + " names no process";
+        return m;
+    }
+    m.pid = static_cast<pid_t>(pid);
+    // Taken first: whatever is checked below is then known to be this
+    // process, if it still runs once the checks are done.
+    m.pidfd_ = pidfd_open(m.pid);
+    if (m.pidfd_ < 0) {
+        m.why = "pid " + std::to_string(pid) + " named in " + pid_file + " does not run";
+        return m;
+    }
+    if (holder != m.pid) {
+        m.why = "pid " + std::to_string(pid) + " named in " + pid_file + " does not hold " +
+                handset_path(shown, kind.lock_file);
+        return m;
+    }
+    if (!process_runs(m.pid, kind.program, geteuid(), m.why))
+        return m;
+    if (!still_runs(m.pidfd_, 0)) {
+        m.state = member_state::absent; // it ended meanwhile, and its lock with it
+        return m;
+    }
+    m.state = member_state::verified;
+    m.why.clear();
+    return m;
+}
+
+} // namespace zel

@@ -1,0 +1,72 @@
+// The processes of a handset, found from what they hold in its directory:
+// the board holds DIR/board.lock for its life and names itself in
+// DIR/board.pid, the device manager likewise with devmgr.lock and
+// devmgr.pid. Anyone who could write those files could name any process, so
+// a pid is taken for a member only when the kernel says that very process
+// holds the lock, and it runs the member's program as this user; it is then
+// held by a pid file descriptor, so that a signal reaches that process and
+// never one that took its number after it ended.
+#ifndef ZEL_EMU_HANDSET_MEMBERS_H
+#define ZEL_EMU_HANDSET_MEMBERS_H
+
+#include "handset_dir_handle.h"
+
+#include <string>
+#include <sys/types.h>
+
+namespace zel {
+
+struct member_kind {
+    const char* lock_file;
+    const char* pid_file;
+    const char* program; // the file name of its executable
+    const char* who;     // "board", for messages
+};
+extern const member_kind kBoardMember;
+extern const member_kind kDeviceManagerMember;
+
+enum class member_state {
+    absent,    // nothing holds the lock
+    verified,  // the process named holds it and is the member
+    untrusted, // the lock is held, but not by a process that passes
+};
+
+class handset_member {
+public:
+    explicit handset_member(const member_kind& k) : kind(k) {}
+    ~handset_member();
+    handset_member(handset_member&& other) noexcept;
+    handset_member& operator=(handset_member&&) = delete;
+    handset_member(const handset_member&) = delete;
+
+    const member_kind& kind;
+    member_state state = member_state::absent;
+    pid_t pid = 0;
+    std::string why; // when untrusted: one line saying what failed
+
+    // Sends SIGTERM and waits up to 5 s for the process to end, then
+    // SIGKILL. Only a verified member is signalled.
+    void stop();
+
+private:
+    friend handset_member find_member(const dir_handle&, const std::string&, const member_kind&);
+    int pidfd_ = -1;
+};
+
+// The member of `kind` of the handset whose checked directory is `dir`
+// (`shown` is its path, for messages).
+handset_member find_member(const dir_handle& dir, const std::string& shown,
+                           const member_kind& kind);
+
+// Whether process `pid` runs the executable named `program` (its file name,
+// also once the file was replaced on disk) with `uid` as its real and
+// effective user; `why` says what differs when not.
+bool process_runs(pid_t pid, const char* program, uid_t uid, std::string& why);
+
+// The pid of the process holding the whole-file lock of the file open on
+// `fd`, as /proc/locks says; 0 when none does or it cannot be told.
+pid_t lock_holder(int fd);
+
+} // namespace zel
+
+#endif
