@@ -160,10 +160,12 @@ bool handset_boot(const boot_request& r, std::string& error, std::string* note) 
     return false;
 }
 
-bool handset_halt(const std::string& dir, std::string& error) {
+halt_outcome handset_stop(const std::string& dir, std::string& error) {
     const dir_handle d = handset_dir_open(dir, error);
     if (!d)
-        return false;
+        return faccessat(AT_FDCWD, dir.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0
+                   ? halt_outcome::refused
+                   : halt_outcome::none_ran;
     // Both are found before either is stopped: the device manager's end
     // does not free the board's lock, but it is one look at the directory.
     handset_member devmgr = find_member(d, dir, kDeviceManagerMember);
@@ -177,13 +179,17 @@ bool handset_halt(const std::string& dir, std::string& error) {
     for (const handset_member* m : {&devmgr, &board})
         if (m->state == member_state::untrusted) {
             error = std::string("left the ") + m->kind.who + " of " + dir + " alone: " + m->why;
-            return false;
+            return halt_outcome::refused;
         }
     if (devmgr.state == member_state::absent && board.state == member_state::absent) {
         error = "no handset runs in " + dir;
-        return false;
+        return halt_outcome::none_ran;
     }
-    return true;
+    return halt_outcome::halted;
+}
+
+bool handset_halt(const std::string& dir, std::string& error) {
+    return handset_stop(dir, error) == halt_outcome::halted;
 }
 
 bool board_request(const std::string& dir, const std::string& request, std::string& answer,

@@ -36,7 +36,13 @@ bool device_manager_running(const std::string& dir);
 bool handset_running(const std::string& dir, pid_t* board_pid = nullptr);
 
 // Stops every process of the handset and removes its shared memory; the
-// registry hive stays. False when no handset ran there.
+// registry hive stays. Only what is verifiably the handset's is stopped or
+// removed (handset_members.h, segment_leftover.h): a directory that does not
+// pass, or a lock held by a process that is not the member its pid file
+// names, is refused with the reason in `error`.
+enum class halt_outcome { halted, none_ran, refused };
+halt_outcome handset_stop(const std::string& dir, std::string& error);
+// handset_stop, true when it halted a handset.
 bool handset_halt(const std::string& dir, std::string& error);
 
 // One request to the board's control channel; the answer without "ok".

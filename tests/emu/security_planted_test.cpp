@@ -92,8 +92,10 @@ TEST(SecurityPlanted, APlantedPidFileKillsNothing) {
                                                                   : other_devmgr;
         plant(dir + "/" + c.pid_file, std::to_string(target));
 
+        // With the lock free nothing runs there, which halt says and
+        // succeeds; a held lock that no member holds is a refusal.
         const test::run_result r = run_zeltime(dir, {"halt"});
-        EXPECT_NE(r.status, 0) << r.out;
+        EXPECT_EQ(r.status != 0, c.lock_held) << r.out << r.err;
         if (c.lock_held) {
             EXPECT_NE(r.err.find("alone: pid " + std::to_string(target)), std::string::npos)
                 << r.err;

@@ -110,11 +110,12 @@ void add_handset_commands(CLI::App& app, context& ctx) {
         ->callback([&ctx] {
             const std::string dir = ctx.dir();
             std::string error;
-            if (zel::handset_halt(dir, error)) {
+            const zel::halt_outcome outcome = zel::handset_stop(dir, error);
+            if (outcome == zel::halt_outcome::halted) {
                 std::printf("halted %s\n", zel::printable_text(dir).c_str());
                 return;
             }
-            if (zel::handset_running(dir) || zel::device_manager_running(dir))
+            if (outcome == zel::halt_outcome::refused)
                 fail(error);
             // Stopping a stopped handset succeeds, as stopping a stopped
             // service does.
