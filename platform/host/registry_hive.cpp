@@ -126,15 +126,23 @@ sqlite3_stmt* hive::statement(const char* sql) {
 }
 
 uint32_t hive::transaction(const std::function<uint32_t()>& body) {
+    // IMMEDIATE takes the write lock at once (waiting out other writers), so
+    // that a transaction never fails half-way on a lock it could not upgrade.
+    return in_transaction("BEGIN IMMEDIATE", body);
+}
+
+uint32_t hive::snapshot(const std::function<uint32_t()>& body) {
+    return in_transaction("BEGIN", body);
+}
+
+uint32_t hive::in_transaction(const char* begin, const std::function<uint32_t()>& body) {
     if (depth_ > 0) {
         ++depth_;
         const uint32_t code = body();
         --depth_;
         return code;
     }
-    // IMMEDIATE takes the write lock at once (waiting out other writers), so
-    // that a transaction never fails half-way on a lock it could not upgrade.
-    if (uint32_t code = exec("BEGIN IMMEDIATE"))
+    if (uint32_t code = exec(begin))
         return code;
     depth_ = 1;
     uint32_t code = body();

@@ -89,16 +89,24 @@ class hive {
     uint32_t get(reg_key_id key, const std::string& name, reg_value& out);
     uint32_t list(const reg_path& path, reg_listing& out);
 
-    // Writes create the keys of the path that are missing.
+    // Writes create the keys of the path that are missing; a path deeper
+    // than kMaxKeyDepth is ERROR_INVALID_PARAMETER.
     uint32_t create_key(const reg_path& path, reg_key_id* out = nullptr);
     uint32_t set(const reg_path& path, const std::string& name, const reg_value& value);
     uint32_t remove_value(const reg_path& path, const std::string& name);
-    // Removes the key with all its subkeys and values; a root cannot go.
+    // The same on a key found or made before.
+    uint32_t set(reg_key_id key, const std::string& name, const reg_value& value);
+    uint32_t remove_value(reg_key_id key, const std::string& name);
+    // Removes the key with all its subkeys and values, however deep; a
+    // root cannot go.
     uint32_t remove_key(const reg_path& path);
 
     // Runs `body` in one write transaction: all of its writes, or none
     // when it returns non-zero. Transactions nest into the outermost.
     uint32_t transaction(const std::function<uint32_t()>& body);
+    // Runs `body`, which only reads, in one read transaction, so that all
+    // its reads see one state of the hive; nests like transaction().
+    uint32_t snapshot(const std::function<uint32_t()>& body);
     // Makes every committed write durable (see above). Not inside a
     // transaction.
     uint32_t flush();
@@ -111,7 +119,10 @@ class hive {
     uint32_t exec(const char* sql);
     uint32_t failed(int rc, const std::string& what);
     uint32_t configure();
+    uint32_t in_transaction(const char* begin, const std::function<uint32_t()>& body);
     uint32_t child(reg_key_id parent, const std::string& name, bool create, reg_key_id& out);
+    // `top` and every key below it, the deepest first.
+    uint32_t deepest_first(reg_key_id top, std::vector<reg_key_id>& out);
 
     sqlite3* db_;
     std::string file_;

@@ -2,6 +2,7 @@
 // removing them, each through a cached statement with bound parameters.
 #include "registry_hive.h"
 
+#include "printable_text.h"
 #include "registry_statement.h"
 
 namespace zel {
@@ -30,7 +31,7 @@ uint32_t hive::child(reg_key_id parent, const std::string& name, bool create, re
     bind_text(insert, 2, name);
     rc = sqlite3_step(insert);
     if (rc != SQLITE_DONE)
-        return failed(rc, "cannot create key '" + name + "'");
+        return failed(rc, "cannot create key '" + printable_text(name) + "'");
     out = sqlite3_last_insert_rowid(db_);
     return ERROR_SUCCESS;
 }
@@ -70,7 +71,7 @@ uint32_t hive::get(reg_key_id key, const std::string& name, reg_value& out) {
     if (rc == SQLITE_DONE)
         return ERROR_FILE_NOT_FOUND;
     if (rc != SQLITE_ROW)
-        return failed(rc, "cannot read value '" + name + "'");
+        return failed(rc, "cannot read value '" + printable_text(name) + "'");
     out.type = static_cast<uint32_t>(sqlite3_column_int64(s, 0));
     const auto* bytes = static_cast<const uint8_t*>(sqlite3_column_blob(s, 1));
     out.data.assign(bytes, bytes + sqlite3_column_bytes(s, 1));
@@ -107,6 +108,11 @@ uint32_t hive::list(const reg_path& path, reg_listing& out) {
 }
 
 uint32_t hive::create_key(const reg_path& path, reg_key_id* out) {
+    std::string why;
+    if (!check_key_depth(path, why)) {
+        error_ = "registry hive " + file_ + ": " + why;
+        return ERROR_INVALID_PARAMETER;
+    }
     return transaction([&]() -> uint32_t {
         reg_key_id id = path.root;
         for (const std::string& name : path.names)
@@ -123,35 +129,44 @@ uint32_t hive::set(const reg_path& path, const std::string& name, const reg_valu
         reg_key_id id = 0;
         if (uint32_t code = create_key(path, &id))
             return code;
-        // An existing value keeps the case of its name.
-        sqlite3_stmt* s = statement(
-            "INSERT INTO reg_values (key, name, type, data) VALUES (?1, ?2, ?3, ?4) "
-            "ON CONFLICT (key, name) DO UPDATE SET type = excluded.type, data = excluded.data");
-        if (!s)
-            return last_code_;
-        in_use use{s};
-        sqlite3_bind_int64(s, 1, id);
-        bind_text(s, 2, name);
-        sqlite3_bind_int64(s, 3, value.type);
-        bind_bytes(s, 4, value.data);
-        const int rc = sqlite3_step(s);
-        return rc == SQLITE_DONE ? ERROR_SUCCESS : failed(rc, "cannot write value '" + name + "'");
+        return set(id, name, value);
     });
+}
+
+uint32_t hive::set(reg_key_id key, const std::string& name, const reg_value& value) {
+    // An existing value keeps the case of its name.
+    sqlite3_stmt* s = statement(
+        "INSERT INTO reg_values (key, name, type, data) VALUES (?1, ?2, ?3, ?4) "
+        "ON CONFLICT (key, name) DO UPDATE SET type = excluded.type, data = excluded.data");
+    if (!s)
+        return last_code_;
+    in_use use{s};
+    sqlite3_bind_int64(s, 1, key);
+    bind_text(s, 2, name);
+    sqlite3_bind_int64(s, 3, value.type);
+    bind_bytes(s, 4, value.data);
+    const int rc = sqlite3_step(s);
+    return rc == SQLITE_DONE ? ERROR_SUCCESS
+                             : failed(rc, "cannot write value '" + printable_text(name) + "'");
 }
 
 uint32_t hive::remove_value(const reg_path& path, const std::string& name) {
     reg_key_id id = 0;
     if (uint32_t code = find(path, id))
         return code;
+    return remove_value(id, name);
+}
+
+uint32_t hive::remove_value(reg_key_id key, const std::string& name) {
     sqlite3_stmt* s = statement("DELETE FROM reg_values WHERE key = ?1 AND name = ?2");
     if (!s)
         return last_code_;
     in_use use{s};
-    sqlite3_bind_int64(s, 1, id);
+    sqlite3_bind_int64(s, 1, key);
     bind_text(s, 2, name);
     const int rc = sqlite3_step(s);
     if (rc != SQLITE_DONE)
-        return failed(rc, "cannot delete value '" + name + "'");
+        return failed(rc, "cannot delete value '" + printable_text(name) + "'");
     return sqlite3_changes(db_) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
 }
 
@@ -160,16 +175,42 @@ uint32_t hive::remove_key(const reg_path& path) {
         error_ = "a root key cannot be deleted";
         return ERROR_ACCESS_DENIED;
     }
-    reg_key_id id = 0;
-    if (uint32_t code = find(path, id))
-        return code;
-    sqlite3_stmt* s = statement("DELETE FROM reg_keys WHERE id = ?1");
+    return transaction([&]() -> uint32_t {
+        reg_key_id id = 0;
+        std::vector<reg_key_id> keys;
+        if (uint32_t code = find(path, id))
+            return code;
+        if (uint32_t code = deepest_first(id, keys))
+            return code;
+        // Deleting the key alone would cascade to its subkeys, theirs and so
+        // on, a trigger a level, and SQLite stops such a chain at 1000
+        // levels; a key with no subkeys left takes only its values along.
+        sqlite3_stmt* s = statement("DELETE FROM reg_keys WHERE id = ?1");
+        if (!s)
+            return last_code_;
+        for (const reg_key_id key : keys) {
+            in_use use{s};
+            sqlite3_bind_int64(s, 1, key);
+            const int rc = sqlite3_step(s);
+            if (rc != SQLITE_DONE)
+                return failed(rc, "cannot delete key");
+        }
+        return ERROR_SUCCESS;
+    });
+}
+
+uint32_t hive::deepest_first(reg_key_id top, std::vector<reg_key_id>& out) {
+    sqlite3_stmt* s = statement("WITH RECURSIVE tree (id, depth) AS (SELECT ?1, 0 UNION ALL "
+                                "SELECT k.id, t.depth + 1 FROM reg_keys k JOIN tree t ON "
+                                "k.parent = t.id) SELECT id FROM tree ORDER BY depth DESC");
     if (!s)
         return last_code_;
     in_use use{s};
-    sqlite3_bind_int64(s, 1, id);
-    const int rc = sqlite3_step(s);
-    return rc == SQLITE_DONE ? ERROR_SUCCESS : failed(rc, "cannot delete key");
+    sqlite3_bind_int64(s, 1, top);
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+        out.push_back(sqlite3_column_int64(s, 0));
+    return rc == SQLITE_DONE ? ERROR_SUCCESS : failed(rc, "cannot read the keys to delete");
 }
 
 } // namespace zel

@@ -48,6 +48,10 @@ bool split_subkey(std::string_view text, std::vector<std::string>& names, std::s
             error = "empty key name in the path";
             return false;
         }
+        if (name.find('\0') != std::string_view::npos) {
+            error = "key name '" + printable_text(name) + "' holds a NUL byte";
+            return false;
+        }
         if (!utf8_to_utf16(name, units)) {
             error = "key name is not UTF-8 text";
             return false;
@@ -72,9 +76,18 @@ bool parse_reg_path(std::string_view text, reg_path& out, std::string& error) {
         return false;
     }
     std::string_view rest = end == std::string_view::npos ? "" : text.substr(end + 1);
-    if (!rest.empty() && rest.back() == '\\')
+    while (!rest.empty() && rest.back() == '\\')
         rest.remove_suffix(1);
-    return split_subkey(rest, out.names, error);
+    return split_subkey(rest, out.names, error) && check_key_depth(out, error);
+}
+
+bool check_key_depth(const reg_path& path, std::string& error) {
+    if (path.names.size() <= kMaxKeyDepth)
+        return true;
+    error = "a key " + std::to_string(path.names.size()) +
+            " levels deep (the registry's keys go at most " + std::to_string(kMaxKeyDepth) +
+            " levels below a root)";
+    return false;
 }
 
 bool check_value_name(std::string_view name, std::string& error) {
@@ -83,11 +96,32 @@ bool check_value_name(std::string_view name, std::string& error) {
         error = "value name is not UTF-8 text";
         return false;
     }
+    if (name.find('\0') != std::string_view::npos) {
+        error = "value name '" + printable_text(name) + "' holds a NUL byte";
+        return false;
+    }
     if (units.size() > kMaxValueNameUnits) {
         error = "value name longer than 16383 characters";
         return false;
     }
     return true;
+}
+
+std::string printable_key_text(std::string_view text) {
+    std::string out;
+    size_t budget = kPrintableLimit;
+    for (;;) {
+        const size_t end = text.find('\\');
+        const std::string_view name = text.substr(0, end);
+        out += printable_text(name, budget);
+        if (name.size() >= budget && end != std::string_view::npos)
+            return out + "\\...";
+        budget -= name.size();
+        if (end == std::string_view::npos)
+            return out;
+        out += '\\';
+        text.remove_prefix(end + 1);
+    }
 }
 
 } // namespace zel

@@ -102,12 +102,18 @@ bool utf8_to_utf16(std::string_view in, std::u16string& out) {
     return true;
 }
 
-bool sz_bytes(std::string_view text, std::vector<uint8_t>& out) {
+bool le16_bytes(std::string_view text, std::vector<uint8_t>& out) {
     std::u16string units;
     if (!utf8_to_utf16(text, units))
         return false;
     out.clear();
     put_le16(units, out);
+    return true;
+}
+
+bool sz_bytes(std::string_view text, std::vector<uint8_t>& out) {
+    if (!le16_bytes(text, out))
+        return false;
     put_terminator(out);
     return true;
 }

@@ -16,6 +16,9 @@ bool utf16_to_utf8(std::u16string_view in, std::string& out);
 // False for bytes that are not UTF-8 (overlong forms and surrogates too).
 bool utf8_to_utf16(std::string_view in, std::u16string& out);
 
+// UTF-8 text as UTF-16LE bytes, nothing added (a NUL byte gives a zero
+// unit). False when the text is not UTF-8.
+bool le16_bytes(std::string_view text, std::vector<uint8_t>& out);
 // UTF-8 text as REG_SZ bytes: UTF-16LE with a terminator. False when the
 // text is not UTF-8.
 bool sz_bytes(std::string_view text, std::vector<uint8_t>& out);

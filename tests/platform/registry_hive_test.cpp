@@ -1,5 +1,6 @@
-// The hive connection: names as plain text, case, removal, transactions,
-// two processes sharing one hive, and integrity after many writes.
+// The hive connection: names as plain text, case, removal at any depth,
+// transactions, two processes sharing one hive, and integrity after many
+// writes.
 #include "attach.h"
 #include "platform/core_registry.h"
 #include "platform/registry_test_support.h"
@@ -8,6 +9,7 @@
 #include "registry_text.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -101,6 +103,37 @@ TEST_F(RegistryHive, RemovingAKeyRemovesAllBelowIt) {
     EXPECT_EQ(h->remove_key(path_of("HKLM\\A")), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(h->remove_value(path_of("HKLM\\AB"), "nothing"), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(h->check(), ERROR_SUCCESS) << "no value is left without its key";
+}
+
+TEST_F(RegistryHive, KeysGoAtMostTheDepthLimitDown) {
+    auto h = connect();
+    reg_path path = path_of("HKLM\\deep");
+    path.names.resize(kMaxKeyDepth, "k");
+    ASSERT_EQ(h->set(path, "v", sz("1")), ERROR_SUCCESS) << h->error();
+    path.names.push_back("k");
+    EXPECT_EQ(h->create_key(path), ERROR_INVALID_PARAMETER);
+    EXPECT_NE(h->error().find("513 levels deep"), std::string::npos) << h->error();
+    EXPECT_EQ(h->remove_key(path_of("HKLM\\deep")), ERROR_SUCCESS) << h->error();
+    reg_key_id id = 0;
+    EXPECT_EQ(h->find(path_of("HKLM\\deep"), id), ERROR_FILE_NOT_FOUND);
+}
+
+// A hive from before the depth limit may hold a longer chain of keys; it
+// is removed all the same (a cascade a level would stop at 1000 levels).
+TEST_F(RegistryHive, RemovesKeysDeeperThanAnyMadeNow) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(d.file().c_str(), &db), SQLITE_OK);
+    const char* chain = "WITH RECURSIVE n (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                        "WHERE i < 1500) INSERT INTO reg_keys (id, parent, name) SELECT "
+                        "100000 + i, CASE i WHEN 1 THEN 1 ELSE 99999 + i END, 'k' FROM n; "
+                        "INSERT INTO reg_values VALUES (101500, 'v', 4, x'01000000');";
+    ASSERT_EQ(sqlite3_exec(db, chain, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    auto h = connect();
+    EXPECT_EQ(h->remove_key(path_of("HKLM\\k")), ERROR_SUCCESS) << h->error();
+    reg_key_id id = 0;
+    EXPECT_EQ(h->find(path_of("HKLM\\k"), id), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(h->check(), ERROR_SUCCESS) << "no key or value is left without its parent";
 }
 
 TEST_F(RegistryHive, FailedTransactionWritesNothing) {
