@@ -1,59 +1,64 @@
-// Reading a .reg file and applying its ops to a hive in one transaction.
+// Applying a parsed .reg file's ops to a hive in one transaction.
 #include "reg_file.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <sstream>
+#include <cstdint>
 
 namespace zel {
 
-bool reg_read_file(const std::string& path, reg_file& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        error = path + ": cannot be read";
-        return false;
-    }
-    reg_error e;
-    if (reg_parse(text.str(), out, e))
-        return true;
-    error = path + ":" + std::to_string(e.line) + ": " + e.message;
-    return false;
-}
-
 namespace {
 
-uint32_t apply_one(hive& h, const reg_op& op) {
-    switch (op.what) {
-    case reg_op::kind::create_key:
-        return h.create_key(op.key);
-    case reg_op::kind::set_value:
-        return h.set(op.key, op.name, op.value);
-    case reg_op::kind::remove_key: {
-        const uint32_t code = h.remove_key(op.key);
-        return code == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : code;
-    }
-    case reg_op::kind::remove_value: {
-        const uint32_t code = h.remove_value(op.key, op.name);
-        return code == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : code;
-    }
-    }
-    return ERROR_INVALID_PARAMETER;
+uint32_t absent_is_done(uint32_t code) {
+    return code == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : code;
 }
+
+// The ops in order. The values under a [key] line go to the key that the
+// line made, found once, not once a value.
+struct applier {
+    hive& h;
+    const reg_file& file;
+    size_t made = SIZE_MAX; // the index of the key last made
+    reg_key_id made_id = 0;
+
+    uint32_t key_id(const reg_op& op, reg_key_id& id) {
+        if (op.key != made) {
+            if (uint32_t code = h.create_key(file.key_of(op), &made_id))
+                return code;
+            made = op.key;
+        }
+        id = made_id;
+        return ERROR_SUCCESS;
+    }
+
+    uint32_t one(const reg_op& op) {
+        reg_key_id id = 0;
+        switch (op.what) {
+        case reg_op::kind::create_key:
+            made = SIZE_MAX;
+            return key_id(op, id);
+        case reg_op::kind::remove_key:
+            made = SIZE_MAX;
+            return absent_is_done(h.remove_key(file.key_of(op)));
+        case reg_op::kind::set_value:
+            if (uint32_t code = key_id(op, id))
+                return code;
+            return h.set(id, op.name, op.value);
+        case reg_op::kind::remove_value:
+            if (uint32_t code = key_id(op, id))
+                return code;
+            return absent_is_done(h.remove_value(id, op.name));
+        }
+        return ERROR_INVALID_PARAMETER;
+    }
+};
 
 } // namespace
 
 uint32_t reg_apply(hive& h, const reg_file& file, std::string& error) {
     const reg_op* failing = nullptr;
+    applier a{h, file};
     const uint32_t code = h.transaction([&]() -> uint32_t {
         for (const reg_op& op : file.ops) {
-            if (uint32_t c = apply_one(h, op)) {
+            if (uint32_t c = a.one(op)) {
                 failing = &op;
                 return c;
             }

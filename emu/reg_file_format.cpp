@@ -1,5 +1,6 @@
-// A value written back in .reg syntax; what the parser reads from it gives
-// the same bytes again.
+// A value written back in .reg syntax, as the platform's editor writes it
+// (multi-strings as hex(7), expandable strings as hex(2)); what the parser
+// reads from it gives the same bytes again.
 #include "reg_file.h"
 
 #include "registry_text.h"
@@ -7,6 +8,18 @@
 #include <cstdio>
 
 namespace zel {
+
+namespace {
+
+// Control bytes other than the three that reg_quote escapes.
+bool has_control_bytes(std::string_view text) {
+    for (unsigned char c : text)
+        if ((c < 0x20 && c != '\n' && c != '\r' && c != '\t') || c == 0x7F)
+            return true;
+    return false;
+}
+
+} // namespace
 
 std::string reg_hex_list(const std::vector<uint8_t>& bytes) {
     std::string out;
@@ -25,12 +38,18 @@ std::string reg_quote(std::string_view text) {
             out += '\\', out += c;
         else if (c == '\n')
             out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
         else if (c == '\t')
             out += "\\t";
         else
             out += c;
     }
     return out + "\"";
+}
+
+std::string reg_name_text(const std::string& name) {
+    return name.empty() ? "@" : reg_quote(name);
 }
 
 std::string reg_value_text(const reg_value& value) {
@@ -41,22 +60,13 @@ std::string reg_value_text(const reg_value& value) {
                       d[0] | (d[1] << 8) | (d[2] << 16) | (static_cast<uint32_t>(d[3]) << 24));
         return text;
     }
-    // Strings only where they come back byte for byte.
+    // A string as text only where it comes back byte for byte, and where no
+    // control byte would reach the reader's terminal.
     std::vector<uint8_t> again;
-    if (value.type == REG_SZ) {
-        std::string text;
-        if (sz_text(d, text) && sz_bytes(text, again) && again == d)
-            return reg_quote(text);
-    }
-    if (value.type == REG_MULTI_SZ) {
-        std::vector<std::string> strings;
-        if (multi_sz_strings(d, strings) && multi_sz_bytes(strings, again) && again == d) {
-            std::string out = "multi_sz:";
-            for (size_t i = 0; i < strings.size(); ++i)
-                out += (i ? "," : "") + reg_quote(strings[i]);
-            return out;
-        }
-    }
+    std::string text;
+    if (value.type == REG_SZ && sz_text(d, text) && sz_bytes(text, again) && again == d &&
+        !has_control_bytes(text))
+        return reg_quote(text);
     if (value.type == REG_BINARY)
         return "hex:" + reg_hex_list(d);
     char type[24];

@@ -1,8 +1,11 @@
 // The .reg parser (format in reg_file.h). It reads line by line; a value
-// list that ends in a backslash pulls the next line in. Nothing is applied
-// here: the ops come back only when the whole file is good.
+// list that ends in a backslash pulls in the next line that holds
+// something. Nothing is applied here: the ops come back only when the whole
+// file is good.
 #include "reg_file.h"
 
+#include "printable_text.h"
+#include "reg_file_syntax.h"
 #include "registry_text.h"
 
 #include <cctype>
@@ -12,19 +15,9 @@ namespace zel {
 
 namespace {
 
-bool is_blank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view trim_left(std::string_view s) {
-    while (!s.empty() && is_blank(s.front()))
-        s.remove_prefix(1);
-    return s;
-}
-
 std::string_view trim(std::string_view s) {
-    s = trim_left(s);
-    while (!s.empty() && is_blank(s.back()))
+    s = reg_trim_left(s);
+    while (!s.empty() && reg_is_blank(s.back()))
         s.remove_suffix(1);
     return s;
 }
@@ -36,72 +29,57 @@ int hex_digit(char c) {
     return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
 }
 
-bool is_format_header(std::string_view line) {
-    return line == "REGEDIT4" || line == "Windows Registry Editor Version 5.00";
+// Which editor's text the file is: it decides what hex(1), hex(2) and
+// hex(7) data hold.
+enum class format { plain, regedit4, version5 };
+
+format format_of_header(std::string_view line) {
+    if (line == "REGEDIT4")
+        return format::regedit4;
+    if (line == "Windows Registry Editor Version 5.00")
+        return format::version5;
+    return format::plain;
 }
 
-// Physical lines of the text as UTF-8; UTF-16LE with its mark is converted
-// line by line, so that a bad unit still has a line number.
-bool split_lines(std::string_view text, std::vector<std::string>& lines, reg_error& error) {
-    if (text.size() >= 2 && text[0] == '\xFF' && text[1] == '\xFE') {
-        std::u16string units;
-        for (size_t i = 2; i + 1 < text.size(); i += 2)
-            units += static_cast<char16_t>(static_cast<uint8_t>(text[i]) |
-                                           (static_cast<uint8_t>(text[i + 1]) << 8));
-        std::u16string_view rest(units);
-        for (int line = 1;; ++line) {
-            const size_t end = rest.find(u'\n');
-            std::string out;
-            if (!utf16_to_utf8(rest.substr(0, end), out)) {
-                error = {line, "not UTF-16 text"};
-                return false;
-            }
-            lines.push_back(std::move(out));
-            if (end == std::u16string_view::npos)
-                break;
-            rest.remove_prefix(end + 1);
-        }
-    } else {
-        if (text.substr(0, 3) == "\xEF\xBB\xBF")
-            text.remove_prefix(3);
-        for (;;) {
-            const size_t end = text.find('\n');
-            lines.emplace_back(text.substr(0, end));
-            if (end == std::string_view::npos)
-                break;
-            text.remove_prefix(end + 1);
-        }
-    }
-    for (std::string& line : lines)
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-    return true;
+// In a REGEDIT4 file the data of the string types is 8-bit text; the
+// registry keeps strings as UTF-16.
+bool is_string_type(uint32_t type) {
+    return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
 }
 
 struct parser {
-    const std::vector<std::string>& lines;
+    reg_lines& lines;
     reg_file& out;
     reg_error& error;
-    size_t index = 0;      // of the line being read
+    format form = format::plain;
+    std::string line;      // being read
     std::string_view rest; // what is left of it
+    size_t key = 0;        // index in out.keys of the last [key] line
     bool have_key = false;
     bool key_removed = false;
-    reg_path key;
+
+    int line_number() const { return lines.number(); }
 
     bool fail(std::string message) {
-        error = {static_cast<int>(index + 1), std::move(message)};
+        error = {line_number(), std::move(message)};
         return false;
     }
 
-    bool enter_line(size_t i) {
-        index = i;
-        rest = lines[i];
+    enum class read { line, end, failed };
+
+    read next_line() {
+        if (!lines.next(line, error))
+            return error.message.empty() ? read::end : read::failed;
+        rest = line;
         std::u16string ignored;
-        return utf8_to_utf16(rest, ignored) || fail("not UTF-8 text");
+        return utf8_to_utf16(rest, ignored) || fail("not UTF-8 text") ? read::line : read::failed;
     }
 
-    void skip_blanks() { rest = trim_left(rest); }
+    void skip_blanks() { rest = reg_trim_left(rest); }
     bool at_end() const { return rest.empty() || rest.front() == ';'; }
+    // A line that holds nothing: blank, or a comment, which a whole line may
+    // also start with '#'.
+    bool line_is_empty() const { return at_end() || rest.front() == '#'; }
     bool consume(char c) {
         if (rest.empty() || rest.front() != c)
             return false;
@@ -117,19 +95,33 @@ struct parser {
 
     bool end_of_line() {
         skip_blanks();
-        return at_end() || fail("unexpected text after the value: '" + std::string(rest) + "'");
+        return at_end() || fail("unexpected text after the value: '" + printable_text(rest) + "'");
     }
 
-    // A trailing backslash continues a list on the next line.
-    bool continuation() {
-        while (trim(rest) == "\\") {
-            if (index + 1 >= lines.size())
-                return fail("the list goes on past the end of the file");
-            if (!enter_line(index + 1))
-                return false;
+    enum class next { item, end, failed };
+
+    // Whether another item of a list follows. A '\' that ends the line (a
+    // comment may follow it) goes on at the next line that holds something;
+    // the end of the line, or of the file, ends the list.
+    next item_follows() {
+        for (;;) {
             skip_blanks();
+            if (at_end())
+                return next::end;
+            const std::string_view after = reg_trim_left(rest.substr(1));
+            if (rest.front() != '\\' || (!after.empty() && after.front() != ';'))
+                return next::item; // which the item's own parse may refuse
+            do {
+                const read r = next_line();
+                if (r == read::failed)
+                    return next::failed;
+                if (r == read::end) {
+                    rest = {};
+                    return next::end;
+                }
+                skip_blanks();
+            } while (line_is_empty());
         }
-        return true;
     }
 
     bool quoted(std::string& text) {
@@ -146,10 +138,11 @@ struct parser {
                 continue;
             }
             const char e = rest.empty() ? '\0' : rest.front();
-            if (e != '\\' && e != '"' && e != 'n' && e != 't')
-                return fail(std::string("unknown escape '\\") + (e ? std::string(1, e) : "") +
-                            "' in a string (\\\\, \\\", \\n and \\t are known)");
-            text += e == 'n' ? '\n' : e == 't' ? '\t' : e;
+            static constexpr std::string_view kEscapes = "\\\"nrt";
+            if (rest.empty() || kEscapes.find(e) == std::string_view::npos)
+                return fail("unknown escape '\\" + printable_text(rest.substr(0, 1)) +
+                            "' in a string (\\\\, \\\", \\n, \\r and \\t are known)");
+            text += e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e;
             rest.remove_prefix(1);
         }
         return fail("a string without its closing '\"'");
@@ -167,25 +160,22 @@ struct parser {
         return true;
     }
 
-    // Items separated by commas, continued across lines; may be empty.
+    // Items separated by commas, continued across lines; may be empty, and
+    // a comma may end it.
     template <typename Item> bool list(Item item) {
-        skip_blanks();
-        if (!continuation())
-            return false;
-        if (at_end())
-            return true;
-        for (;;) {
-            if (!continuation() || !item())
+        for (next n = item_follows(); n != next::end; n = item_follows()) {
+            if (n == next::failed || !item())
                 return false;
             skip_blanks();
             if (!consume(','))
                 return true;
-            skip_blanks();
         }
+        return true;
     }
 
     bool dword_value(reg_value& v) {
         uint32_t n = 0;
+        skip_blanks();
         if (!hex_number(8, n, "dword: takes 1 to 8 hex digits"))
             return false;
         v = {REG_DWORD,
@@ -204,15 +194,23 @@ struct parser {
         }
         if (!consume(':'))
             return fail("expected ':' after hex");
-        return list([&] {
+        const int first_line = line_number();
+        const bool ok = list([&] {
             uint32_t byte = 0;
-            if (!hex_number(2, byte,
-                            "expected a hex byte (a list continues on the next line "
-                            "only after a trailing '\\')"))
+            if (!hex_number(2, byte, "expected a hex byte of 1 or 2 digits"))
                 return false;
             v.data.push_back(static_cast<uint8_t>(byte));
             return true;
         });
+        if (!ok || form != format::regedit4 || !is_string_type(v.type))
+            return ok;
+        const std::string text(v.data.begin(), v.data.end());
+        if (le16_bytes(text, v.data))
+            return true;
+        error = {first_line,
+                 "the data of a string type in a REGEDIT4 file is 8-bit text, and these "
+                 "bytes are not UTF-8"};
+        return false;
     }
 
     bool multi_sz_value(reg_value& v) {
@@ -231,16 +229,7 @@ struct parser {
     bool key_line() {
         consume('[');
         const bool remove = consume('-');
-        // The header ends at the first ']' that only blanks or a comment follow,
-        // so that a key name may hold a ']' itself.
-        size_t close = std::string_view::npos;
-        for (size_t i = rest.find(']'); i != std::string_view::npos; i = rest.find(']', i + 1)) {
-            const std::string_view after = trim_left(rest.substr(i + 1));
-            if (after.empty() || after.front() == ';') {
-                close = i;
-                break;
-            }
-        }
+        const size_t close = reg_header_close(rest);
         if (close == std::string_view::npos)
             return fail("a [key] line must end with ']' (or a comment after it)");
         reg_path path;
@@ -249,19 +238,20 @@ struct parser {
             return fail(why);
         if (remove && path.names.empty())
             return fail("a root key cannot be removed");
+        key = out.keys.size();
+        out.keys.push_back(std::move(path));
         out.ops.push_back({remove ? reg_op::kind::remove_key : reg_op::kind::create_key,
-                           path,
+                           key,
                            {},
                            {},
-                           static_cast<int>(index + 1)});
-        key = path;
+                           line_number()});
         have_key = true;
         key_removed = remove;
         return true;
     }
 
     bool value_line() {
-        reg_op op{reg_op::kind::set_value, key, {}, {}, static_cast<int>(index + 1)};
+        reg_op op{reg_op::kind::set_value, key, {}, {}, line_number()};
         if (!consume('@') && !quoted(op.name))
             return false;
         if (!have_key)
@@ -299,16 +289,18 @@ struct parser {
 
     bool run() {
         bool first = true;
-        for (size_t i = 0; i < lines.size(); i = index + 1) {
-            if (!enter_line(i))
+        for (read r = next_line(); r != read::end; r = next_line()) {
+            if (r == read::failed)
                 return false;
             skip_blanks();
-            if (at_end())
+            if (line_is_empty())
                 continue;
-            const bool header_allowed = first;
-            first = false;
-            if (header_allowed && is_format_header(trim(rest)))
-                continue;
+            if (first) {
+                first = false;
+                form = format_of_header(trim(rest));
+                if (form != format::plain)
+                    continue;
+            }
             const bool ok = rest.front() == '['                          ? key_line()
                             : rest.front() == '"' || rest.front() == '@' ? value_line()
                                                                          : false;
@@ -326,9 +318,7 @@ struct parser {
 bool reg_parse(std::string_view text, reg_file& out, reg_error& error) {
     out = {};
     error = {};
-    std::vector<std::string> lines;
-    if (!split_lines(text, lines, error))
-        return false;
+    reg_lines lines(text);
     parser p{lines, out, error};
     if (p.run())
         return true;

@@ -93,7 +93,8 @@ TEST_F(CmdReg, ImportListDeleteFlush) {
                                           "[HKLM\\K\\B]\n");
     ASSERT_EQ(reg({"import", d.dir + "/more.reg"}).status, 0);
     EXPECT_EQ(reg({"list", "HKLM\\K"}).out, "A\\\nB\\\n");
-    EXPECT_EQ(reg({"list", "HKLM\\K\\A"}).out, "\"M\"=multi_sz:\"a\",\"b\"\n\"S\"=\"x\"\n");
+    EXPECT_EQ(reg({"list", "HKLM\\K\\A"}).out,
+              "\"M\"=hex(7):61,00,00,00,62,00,00,00,00,00\n\"S\"=\"x\"\n");
     EXPECT_EQ(reg({"delete", "HKLM\\K\\A", "S"}).status, 0);
     EXPECT_EQ(reg({"delete", "HKLM\\K\\B"}).status, 0);
     EXPECT_EQ(reg({"list", "HKLM\\K"}).out, "A\\\n");
