@@ -33,6 +33,7 @@
 //   reg_file_read.cpp    reading a file, bounded
 //   reg_file_apply.cpp   applying the ops to a hive
 //   reg_file_format.cpp  names and values as .reg text
+//   reg_file_export.cpp  a key and all below it as a .reg file
 #ifndef ZEL_EMU_REG_FILE_H
 #define ZEL_EMU_REG_FILE_H
 
@@ -80,6 +81,12 @@ bool reg_read_file(const std::string& path, reg_file& out, std::string& error);
 // Applies every op in one transaction: all of them, or nothing with an
 // error that names the op's line. Removing what is not there is no error.
 uint32_t reg_apply(hive& h, const reg_file& file, std::string& error);
+
+// The key `top` of the hive with its values and all below it, as .reg text
+// under the version 5.00 header, keys in order, each before its subkeys.
+// ERROR_FILE_NOT_FOUND when there is no such key; any other failure (a
+// name the format cannot hold, a failed read) with `error`.
+uint32_t reg_export(hive& h, const reg_path& top, std::string& text, std::string& error);
 
 // A value as the right-hand side of a .reg line: dword:0000000a, "text",
 // hex:01,02, or hex(N): for any other type (hex(2) an expandable string,

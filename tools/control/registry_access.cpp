@@ -26,7 +26,7 @@ zel::reg_path key_arg(const std::string& text) {
     zel::reg_path path;
     std::string why;
     if (!zel::parse_reg_path(text, path, why))
-        fail("key '" + zel::printable_text(text) + "': " + why, failure_kind::argument);
+        fail("key '" + zel::printable_key_text(text) + "': " + why, failure_kind::argument);
     return path;
 }
 
@@ -42,10 +42,12 @@ void name_arg(const std::string& name) {
     if (code == ERROR_FILE_NOT_FOUND && name) {
         zel::reg_key_id id = 0;
         if (h.find(key, id) == ERROR_SUCCESS)
-            fail("no value '" + zel::printable_text(*name) + "' in " + zel::printable_text(key.text()), failure_kind::registry);
+            fail("no value '" + zel::printable_text(*name) + "' in " +
+                     zel::printable_key_text(key.text()),
+                 failure_kind::registry);
     }
     if (code == ERROR_FILE_NOT_FOUND)
-        fail("no key " + zel::printable_text(key.text()), failure_kind::registry);
+        fail("no key " + zel::printable_key_text(key.text()), failure_kind::registry);
     fail(h.error(), failure_kind::registry);
 }
 
@@ -88,7 +90,8 @@ uint32_t reg_kept_type(const std::string& dir, const std::string& key_text,
     zel::reg_key_id id = 0;
     zel::reg_value old;
     if (h->find(key, id) != ERROR_SUCCESS || h->get(id, name, old) != ERROR_SUCCESS)
-        fail("'" + zel::printable_text(name) + "' is a new value: give its type, --dword, --sz or --binary",
+        fail("'" + zel::printable_text(name) +
+                 "' is a new value: give its type, --dword, --sz or --binary",
              failure_kind::argument);
     if (old.type != REG_DWORD && old.type != REG_SZ && old.type != REG_BINARY)
         fail("'" + zel::printable_text(name) + "' is of type " + reg_type_name(old.type) +
@@ -134,7 +137,19 @@ void reg_import(const std::string& dir, const std::string& file) {
         fail(error, failure_kind::argument);
     auto h = open_hive(dir);
     if (zel::reg_apply(*h, parsed, error) != ERROR_SUCCESS)
-        fail(file + ": " + error, failure_kind::registry);
+        fail(zel::printable_text(file) + ": " + error, failure_kind::registry);
+}
+
+std::string reg_export(const std::string& dir, const std::string& key_text) {
+    const zel::reg_path key = key_arg(key_text);
+    auto h = open_hive(dir);
+    std::string text, error;
+    const uint32_t code = zel::reg_export(*h, key, text, error);
+    if (code == ERROR_FILE_NOT_FOUND)
+        hive_failed(*h, code, key);
+    if (code != ERROR_SUCCESS)
+        fail(error, failure_kind::registry);
+    return text;
 }
 
 zel::reg_value reg_dword_value(uint32_t n) {

@@ -35,6 +35,8 @@ zel::reg_listing reg_list(const std::string& dir, const std::string& key);
 void reg_flush(const std::string& dir, const std::string& key);
 // Applies a .reg file in one transaction: all of it, or nothing.
 void reg_import(const std::string& dir, const std::string& file);
+// The key and all below it as a .reg file that reg_import takes back.
+std::string reg_export(const std::string& dir, const std::string& key);
 
 // Values as the caller gives them.
 zel::reg_value reg_dword_value(uint32_t n);

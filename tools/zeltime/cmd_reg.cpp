@@ -1,15 +1,21 @@
-// reg get | set | delete | list | flush | import: the handset's registry
-// hive, read and written directly (registry_access.h), whether or not the
-// handset runs.
+// reg get | set | delete | list | flush | import | export: the handset's
+// registry hive, read and written directly (registry_access.h), whether or
+// not the handset runs.
 #include "command.h"
 
 #include "number_text.h"
+#include "printable_text.h"
+#include "record_output.h"
 #include "reg_file.h"
 #include "reg_value_text.h"
 #include "registry_access.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 namespace zeltime {
 
@@ -22,7 +28,10 @@ struct get_args {
 
 void get(const context& ctx, const get_args& a) {
     const zel::reg_value v = reg_get(ctx.dir(), a.key, a.name);
-    std::printf("%s\n", a.json ? value_json(a.name, v).c_str() : value_text(v).c_str());
+    if (a.json)
+        print_record(value_json(a.name, v), true);
+    else
+        std::printf("%s\n", value_text(v).c_str());
 }
 
 struct set_args {
@@ -58,21 +67,44 @@ void list(const context& ctx, const std::string& key_text, bool json) {
         zel::reg_path key;
         std::string why;
         zel::parse_reg_path(key_text, key, why);
-        std::string out = "{\"key\":" + json_string(key.text()) + ",\"subkeys\":[";
-        for (size_t i = 0; i < l.subkeys.size(); ++i)
-            out += (i ? "," : "") + json_string(l.subkeys[i]);
-        out += "],\"values\":[";
-        for (size_t i = 0; i < l.values.size(); ++i)
-            out += (i ? "," : "") + value_json(l.values[i].name, l.values[i].value);
-        std::printf("%s]}\n", out.c_str());
+        record values = record::array();
+        for (const zel::reg_entry& e : l.values)
+            values.push_back(value_json(e.name, e.value));
+        print_record({{"key", key.text()}, {"subkeys", l.subkeys}, {"values", values}}, true);
         return;
     }
     // Subkeys end in a backslash; values are written as a .reg file has them.
     for (const std::string& s : l.subkeys)
         std::printf("%s\\\n", s.c_str());
     for (const zel::reg_entry& e : l.values)
-        std::printf("%s=%s\n", e.name.empty() ? "@" : zel::reg_quote(e.name).c_str(),
+        std::printf("%s=%s\n", zel::reg_name_text(e.name).c_str(),
                     zel::reg_value_text(e.value).c_str());
+}
+
+// All of `text` to `file` ("-": standard output), created as any file the
+// user writes (mode 0666 less the umask) or replaced.
+void write_whole(const std::string& file, const std::string& text) {
+    const bool to_stdout = file == "-";
+    const int fd = to_stdout ? STDOUT_FILENO
+                             : ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const std::string shown = to_stdout ? "standard output" : zel::printable_text(file);
+    if (fd < 0)
+        fail("cannot write " + shown + ": " + std::strerror(errno));
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int e = errno;
+            if (!to_stdout)
+                ::close(fd);
+            fail("cannot write " + shown + ": " + std::strerror(e));
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (!to_stdout && ::close(fd) != 0)
+        fail("cannot write " + shown + ": " + std::strerror(errno));
 }
 
 } // namespace
@@ -87,7 +119,7 @@ void add_registry_commands(CLI::App& app, context& ctx) {
                                                    "hex bytes)");
     get_cmd->add_option("KEY", g->key, key_help)->required();
     get_cmd->add_option("NAME", g->name, "value name ('' for the default value)")->required();
-    get_cmd->add_flag("--json", g->json, "name, type, size and value as one JSON object");
+    add_json_flag(*get_cmd, g->json);
     get_cmd->callback([&ctx, g] { get(ctx, *g); });
 
     auto s = std::make_shared<set_args>();
@@ -120,7 +152,7 @@ void add_registry_commands(CLI::App& app, context& ctx) {
     CLI::App* list_cmd = reg->add_subcommand("list", "subkeys (ending in \\) and values (as in "
                                                      "a .reg file) of a key");
     list_cmd->add_option("KEY", l->first, key_help)->required();
-    list_cmd->add_flag("--json", l->second, "one JSON object");
+    add_json_flag(*list_cmd, l->second);
     list_cmd->callback([&ctx, l] { list(ctx, l->first, l->second); });
 
     auto f = std::make_shared<std::string>();
@@ -135,8 +167,22 @@ void add_registry_commands(CLI::App& app, context& ctx) {
     CLI::App* import_cmd = reg->add_subcommand(
         "import", "apply a .reg file in one transaction: all of it, or nothing when it has an "
                   "error");
-    import_cmd->add_option("FILE", *i, "a .reg file")->required();
+    import_cmd
+        ->add_option("FILE", *i,
+                     "a .reg file (UTF-8 or UTF-16LE, at most " +
+                         std::to_string(zel::kMaxRegFileBytes >> 20) + " MiB)")
+        ->required();
     import_cmd->callback([&ctx, i] { reg_import(ctx.dir(), *i); });
+
+    auto x = std::make_shared<std::pair<std::string, std::string>>();
+    CLI::App* export_cmd = reg->add_subcommand(
+        "export", "write a key, its values and everything below it as a .reg file that "
+                  "import takes back");
+    export_cmd->add_option("KEY", x->first, key_help)->required();
+    export_cmd
+        ->add_option("FILE", x->second, "the .reg file to write (UTF-8), or - for standard output")
+        ->required();
+    export_cmd->callback([&ctx, x] { write_whole(x->second, reg_export(ctx.dir(), x->first)); });
 }
 
 } // namespace zeltime

@@ -5,25 +5,24 @@
 #include "reg_file.h"
 #include "registry_access.h"
 
-#include <cstdio>
-
 namespace zeltime {
 
 std::vector<uint8_t> binary_arg(const std::string& text) {
+    const std::string shown = zel::printable_text(text);
     auto digit = [&](char c) {
         const int d = c >= '0' && c <= '9'   ? c - '0'
                       : c >= 'a' && c <= 'f' ? c - 'a' + 10
                       : c >= 'A' && c <= 'F' ? c - 'A' + 10
                                              : -1;
         if (d < 0)
-            fail("binary value '" + zel::printable_text(text) + "': hex bytes like 01,02 or 0102",
+            fail("binary value '" + shown + "': hex bytes like 01,02 or 0102",
                  failure_kind::argument);
         return d;
     };
     std::vector<uint8_t> out;
     if (text.find(',') == std::string::npos) {
         if (text.size() % 2)
-            fail("binary value '" + zel::printable_text(text) + "': an odd number of hex digits",
+            fail("binary value '" + shown + "': an odd number of hex digits",
                  failure_kind::argument);
         for (size_t i = 0; i < text.size(); i += 2)
             out.push_back(static_cast<uint8_t>(digit(text[i]) << 4 | digit(text[i + 1])));
@@ -34,7 +33,7 @@ std::vector<uint8_t> binary_arg(const std::string& text) {
         const size_t end = text.find(',', start);
         const std::string item = text.substr(start, end - start);
         if (item.empty() || item.size() > 2)
-            fail("binary value '" + zel::printable_text(text) + "': each item is one byte of 1 or 2 hex digits",
+            fail("binary value '" + shown + "': each item is one byte of 1 or 2 hex digits",
                  failure_kind::argument);
         out.push_back(static_cast<uint8_t>(
             item.size() == 1 ? digit(item[0]) : digit(item[0]) << 4 | digit(item[1])));
@@ -42,23 +41,6 @@ std::vector<uint8_t> binary_arg(const std::string& text) {
             return out;
         start = end + 1;
     }
-}
-
-std::string json_string(const std::string& text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            out += escaped;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
 }
 
 std::string value_text(const zel::reg_value& v) {
@@ -82,28 +64,25 @@ std::string value_text(const zel::reg_value& v) {
     return zel::reg_hex_list(v.data);
 }
 
-std::string value_json(const std::string& name, const zel::reg_value& v) {
+record value_json(const std::string& name, const zel::reg_value& v) {
     const reg_plain p = reg_plain_of(v);
-    std::string value;
+    record value;
     switch (p.what) {
     case reg_plain::form::dword:
-        value = std::to_string(p.dword);
+        value = p.dword;
         break;
     case reg_plain::form::text:
-        value = json_string(p.text);
+        value = p.text;
         break;
     case reg_plain::form::strings:
-        value = "[";
-        for (size_t i = 0; i < p.strings.size(); ++i)
-            value += (i ? "," : "") + json_string(p.strings[i]);
-        value += "]";
+        value = p.strings;
         break;
     case reg_plain::form::bytes:
-        value = json_string(zel::reg_hex_list(v.data));
+        value = zel::reg_hex_list(v.data);
         break;
     }
-    return "{\"name\":" + json_string(name) + ",\"type\":" + json_string(reg_type_name(v.type)) +
-           ",\"size\":" + std::to_string(v.data.size()) + ",\"value\":" + value + "}";
+    return {
+        {"name", name}, {"type", reg_type_name(v.type)}, {"size", v.data.size()}, {"value", value}};
 }
 
 } // namespace zeltime
