@@ -155,6 +155,8 @@ int board_run(const board_options& o, int ready_fd) {
         say(ready_fd, error);
         return 1;
     }
+    // Where this boot's lines begin: `zeltime log` readers look for it.
+    handset_log(o.dir, "boot", "-- board pid " + std::to_string(getpid()) + " --");
     segment_owner owner;
     if (!create_segment(owner, error)) {
         say(ready_fd, error);

@@ -111,10 +111,11 @@ TEST_F(Usage, ExitCodesSayWhetherTheCommandLineOrTheCommandFailed) {
     for (const auto& c : cases) {
         const run_result r = zeltime(c.args);
         EXPECT_EQ(r.status, c.status) << words(c.args) << ": " << r.err;
-        if (c.status != 0)
+        if (c.status != 0) {
             expect_one_error_line(r, words(c.args));
-        else
+        } else {
             EXPECT_EQ(r.err, "") << words(c.args);
+        }
     }
 }
 
@@ -178,6 +179,36 @@ TEST_F(Usage, HelpGivesDefaultsExitCodesAndExamples) {
         help.insert(help.end(), c.command.begin(), c.command.end());
         const std::string text = zeltime(help).out;
         EXPECT_NE(text.find(c.says), std::string::npos) << words(help) << ":\n" << text;
+    }
+}
+
+TEST_F(Usage, CompletionListsWhatMayFollowTheWordsTyped) {
+    const struct {
+        std::vector<std::string> words;
+        std::vector<std::string> listed, not_listed;
+    } cases[] = {
+        {{}, {"boot", "status", "help", "--handset", "--version"}, {"complete", "stress-reader"}},
+        {{"clock"}, {"show", "set", "advance", "--handset"}, {"boot"}},
+        {{"--handset", "/tmp/h", "log"}, {"--since", "--lines", "--follow"}, {"show"}},
+        {{"boot", "--count", "5"}, {"--manual-clock", "--modem-silent"}, {}},
+        {{"jul"}, {"--help"}, {"--handset"}},
+        // An option that takes a value: nothing, and the shell offers files.
+        {{"--handset"}, {}, {"boot"}},
+        {{"log", "--since"}, {}, {"--follow"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"complete", "--"};
+        args.insert(args.end(), c.words.begin(), c.words.end());
+        const run_result r = zeltime(args);
+        EXPECT_EQ(r.status, 0) << words(c.words) << ": " << r.err;
+        const std::string lines = "\n" + r.out;
+        for (const std::string& w : c.listed)
+            EXPECT_NE(lines.find("\n" + w + "\n"), std::string::npos) << words(c.words) << ": " << w;
+        for (const std::string& w : c.not_listed)
+            EXPECT_EQ(lines.find("\n" + w + "\n"), std::string::npos) << words(c.words) << ": " << w;
+        if (c.listed.empty()) {
+            EXPECT_EQ(r.out, "") << words(c.words);
+        }
     }
 }
 

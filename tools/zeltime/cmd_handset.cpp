@@ -1,4 +1,4 @@
-// boot, halt, status, log.
+// boot, halt, status.
 #include "command.h"
 
 #include "boot_options.h"
@@ -8,12 +8,8 @@
 #include "printable_text.h"
 #include "status_record.h"
 
-#include <chrono>
 #include <climits>
 #include <cstdio>
-#include <fstream>
-#include <iostream>
-#include <thread>
 #include <unistd.h>
 
 namespace zeltime {
@@ -54,23 +50,6 @@ void boot_command(const context& ctx, const boot_args& a, bool foreground) {
     std::printf("handset up in %s (%s clock)\n", r.board.dir.c_str(), a.manual ? "manual" : "live");
     if (!note.empty())
         std::printf("%s\n", note.c_str());
-}
-
-void follow_log(const std::string& path, bool follow) {
-    std::ifstream in(path);
-    if (!in && !follow)
-        fail("no log in " + path.substr(0, path.rfind('/')));
-    std::string line;
-    for (;;) {
-        while (std::getline(in, line))
-            std::cout << line << '\n' << std::flush;
-        if (!follow)
-            return;
-        in.clear();
-        if (!in.is_open())
-            in.open(path);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
 }
 
 } // namespace
@@ -133,12 +112,6 @@ void add_handset_commands(CLI::App& app, context& ctx) {
             fail("no handset runs in " + zel::printable_text(ctx.dir()),
                  failure_kind::not_running);
     });
-
-    auto follow = std::make_shared<bool>(false);
-    CLI::App* l = app.add_subcommand("log", "the handset's log: what the board and its peers did");
-    l->add_flag("--follow,-f", *follow, "keep printing new lines until interrupted");
-    l->callback(
-        [&ctx, follow] { follow_log(zel::handset_path(ctx.dir(), zel::kLogFile), *follow); });
 }
 
 } // namespace zeltime

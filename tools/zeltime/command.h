@@ -45,7 +45,8 @@ std::string bin_dir();
 // Ends with an error unless a handset runs in ctx.dir().
 inline void require_running(const context& ctx) { require_running(ctx.dir()); }
 
-void add_handset_commands(CLI::App& app, context& ctx); // boot, halt, status, log
+void add_handset_commands(CLI::App& app, context& ctx); // boot, halt, status
+void add_log_command(CLI::App& app, context& ctx);      // log
 void add_clock_commands(CLI::App& app, context& ctx);   // clock, ticks
 void add_calendar_commands(CLI::App& app, context& ctx); // jul, secs
 void add_time_commands(CLI::App& app, context& ctx);     // get, now, bases
@@ -56,6 +57,7 @@ void add_registry_commands(CLI::App& app, context& ctx); // reg
 void add_modem_commands(CLI::App& app, context& ctx);    // modem
 void add_event_commands(CLI::App& app, context& ctx);    // event, set-time, rtc
 void add_help_command(CLI::App& app);                     // help [COMMAND...]
+void add_complete_command(CLI::App& app);                 // complete -- [WORD...]
 // The help's exit codes and examples, once every command is added.
 void add_help_texts(CLI::App& app);
 

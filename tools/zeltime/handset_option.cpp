@@ -14,8 +14,9 @@ namespace zeltime {
 namespace {
 
 // The commands that work on no handset named by the user: the calendar
-// calls, stress (which boots one of its own) and help.
-const std::set<std::string> kHandsetFree = {"jul", "secs", "stress", "stress-reader", "help"};
+// calls, stress (which boots one of its own), help and complete.
+const std::set<std::string> kHandsetFree = {"jul",  "secs",    "stress", "stress-reader",
+                                            "help", "complete"};
 
 constexpr const char* kHandsetHelp =
     "handset directory (default: $ZEL_HANDSET, else $XDG_STATE_HOME/zel-time/handset, else "
@@ -53,7 +54,7 @@ std::string context::dir() const {
 // this process serves the handset the command is about.
 void attach_library_to(int argc, char** argv) {
     const char* dir = nullptr;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
         if (std::strcmp(argv[i], "--handset") == 0 && i + 1 < argc)
             dir = argv[i + 1];
         else if (std::strncmp(argv[i], "--handset=", 10) == 0)

@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
     app.set_version_flag("--version", std::string("zeltime ") + ZEL_TIME_VERSION_STRING,
                          "print the version and exit");
     zeltime::add_handset_commands(app, ctx);
+    zeltime::add_log_command(app, ctx);
     zeltime::add_clock_commands(app, ctx);
     zeltime::add_calendar_commands(app, ctx);
     zeltime::add_time_commands(app, ctx);
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
     zeltime::add_modem_commands(app, ctx);
     zeltime::add_event_commands(app, ctx);
     zeltime::add_help_command(app);
+    zeltime::add_complete_command(app);
     zeltime::add_handset_options(app, ctx);
     zeltime::add_help_texts(app);
     return run(app, argc, argv);
