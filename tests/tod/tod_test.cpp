@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -187,6 +188,10 @@ TEST_F(TimeOfDay, NoQueryInAnyProcessMixesAStampWithTheOtherPairsTick) {
     }
     pid_t writer = fork();
     if (writer == 0) {
+        // The readers may not have run yet on a loaded machine: the pairs
+        // are of no use until someone reads between them.
+        while (reads.load() == 0)
+            sched_yield();
         for (int i = 0; i < 20000; ++i)
             time_tod_set_apps_bases(i % 2 ? C - 32768 : C, i % 2 ? &b : &a);
         _exit(0);
