@@ -13,13 +13,6 @@ namespace zeltime {
 
 namespace {
 
-const CLI::App* find_command(const CLI::App& parent, const std::string& word) {
-    for (const CLI::App* sub : parent.get_subcommands({}))
-        if (sub->get_name() == word)
-            return sub;
-    return nullptr;
-}
-
 // Whether `word` is an option of `command` (or "--name=value") that takes
 // a value in the next word.
 bool takes_next_word(const CLI::App& command, const std::string& word) {
@@ -38,7 +31,7 @@ void complete(const CLI::App& app, const std::vector<std::string>& words) {
             continue;
         }
         value_next = takes_next_word(*command, word);
-        if (const CLI::App* sub = word[0] != '-' ? find_command(*command, word) : nullptr)
+        if (const CLI::App* sub = word[0] != '-' ? named_command(*command, word) : nullptr)
             command = sub;
     }
     if (value_next)

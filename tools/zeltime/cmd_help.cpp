@@ -9,17 +9,6 @@
 
 namespace zeltime {
 
-namespace {
-
-const CLI::App* find_command(const CLI::App& parent, const std::string& word) {
-    for (const CLI::App* sub : parent.get_subcommands({}))
-        if (sub->get_name() == word && !sub->get_group().empty())
-            return sub;
-    return nullptr;
-}
-
-} // namespace
-
 void add_help_command(CLI::App& app) {
     auto words = std::make_shared<std::vector<std::string>>();
     CLI::App* h = app.add_subcommand("help", "the help of zeltime, or of one command");
@@ -27,7 +16,7 @@ void add_help_command(CLI::App& app) {
     h->callback([&app, words] {
         const CLI::App* command = &app;
         for (const std::string& word : *words) {
-            const CLI::App* sub = find_command(*command, word);
+            const CLI::App* sub = named_command(*command, word);
             if (!sub && command_names(*command).empty())
                 fail("'" + command_path(*command) + "' has no commands", failure_kind::argument);
             if (!sub)

@@ -61,6 +61,13 @@ std::vector<std::string> command_names(const CLI::App& parent) {
     return names;
 }
 
+const CLI::App* named_command(const CLI::App& parent, const std::string& word) {
+    for (const CLI::App* sub : parent.get_subcommands({}))
+        if (sub->get_name() == word && !sub->get_group().empty())
+            return sub;
+    return nullptr;
+}
+
 std::string command_path(const CLI::App& command) {
     std::string path = command.get_name();
     for (const CLI::App* p = command.get_parent(); p; p = p->get_parent())

@@ -13,6 +13,9 @@ namespace zeltime {
 // The commands a person may give after `parent`, in the order of its help.
 std::vector<std::string> command_names(const CLI::App& parent);
 
+// The command of `parent` that `word` names, among those; nullptr when none.
+const CLI::App* named_command(const CLI::App& parent, const std::string& word);
+
 // The command as typed: "zeltime", "zeltime clock", "zeltime clock set".
 std::string command_path(const CLI::App& command);
 
