@@ -48,7 +48,7 @@ std::string clock_request(board_parts& board, const std::vector<std::string>& w,
 }
 
 // "nitz HEX": one network time record, 36 bytes as hex, for the radio
-// layer to deliver.
+// layer to deliver; the answer is how many registrations it went to.
 std::string radio_request(board_parts& board, const std::vector<std::string>& w,
                           const std::string& request) {
     constexpr size_t kRecordHex = 36 * 2;
@@ -70,6 +70,9 @@ std::string board_answer(board_parts& board, const std::string& request) {
         return clock_request(board, w, request);
     if (w[0] == "nitz" && board.radio)
         return radio_request(board, w, request);
+    // How many radio interface layers have registered for network time.
+    if (w.size() == 2 && w[0] == "radio" && w[1] == "registrations" && board.radio)
+        return "ok " + std::to_string(board.radio->subscriber_count());
     if (w[0] == "modem" && board.modem)
         return board.modem->answer(w);
     return refuse(board, request, "unknown request");

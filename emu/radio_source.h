@@ -27,10 +27,11 @@ public:
     bool start(std::string& error);
     // Sends one notification record to every registration; how many got it.
     int deliver(const std::string& hex_record);
+    // The registrations whose peer is still there.
+    size_t subscriber_count();
 
 private:
     void accept_loop();
-    size_t subscriber_count();
 
     std::string dir_;
     int listener_ = -1;

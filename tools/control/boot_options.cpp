@@ -3,6 +3,7 @@
 #include "modem_shared.h"
 #include "number_text.h"
 #include "segment_map.h"
+#include "segment_reads.h"
 
 #include <chrono>
 #include <thread>
@@ -29,6 +30,29 @@ bool handshake_started(const std::string& dir) {
     return started;
 }
 
+// The start-up ends by registering for network time and asking the modem
+// for its bases; the registration reaches the board, and the modem's answer
+// the library, on threads of their own a moment later. A handset is ready
+// once both have, or after a bound when they never do (no ril.dll, say).
+void await_registrations(const zel::boot_request& r) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    auto registered = [&] {
+        std::string answer, error;
+        return zel::board_request(r.board.dir, "radio registrations", answer, error) &&
+               answer != "0";
+    };
+    auto based = [&] {
+        if (r.board.modem.state_clear)
+            return true; // the modem is not up: no bases are asked for
+        for (const zel::notice_entry& e : notices_read(r.board.dir).entries)
+            if (zel::notice_kind_of(e) == zel::notice_kind::bases)
+                return true;
+        return false;
+    };
+    while (!(registered() && based()) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 } // namespace
 
 zel::boot_request boot_request_of(const std::string& dir, const boot_args& a,
@@ -51,6 +75,8 @@ std::string boot(const zel::boot_request& r) {
     std::string error, note;
     if (!zel::handset_boot(r, error, &note))
         fail(error, failure_kind::boot);
+    if (note.empty() && !r.board_only)
+        await_registrations(r);
     return note;
 }
 
