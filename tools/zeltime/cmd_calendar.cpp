@@ -1,8 +1,8 @@
 // jul and secs: the library's calendar calls from the command line. They
 // work on seconds since 1980-01-06 00:00:00 and need no handset.
+#include "calendar_args.h"
 #include "command.h"
 #include "date_text.h"
-#include "number_text.h"
 #include "record_output.h"
 
 #include "zel_time.h"
@@ -22,12 +22,8 @@ struct calendar_options {
 };
 
 void print_jul(const std::string& secs_text, bool json) {
-    uint32_t secs;
-    std::string why;
-    if (!zel::parse_u32(secs_text, secs, why))
-        fail("jul: " + why, failure_kind::argument);
     jul_date d;
-    time_jul_from_secs(secs, &d);
+    time_jul_from_secs(jul_secs_arg(secs_text), &d);
     if (json) {
         print_record({{"year", d.year}, {"month", d.month}, {"day", d.day}, {"hour", d.hour},
                       {"minute", d.minute}, {"second", d.second}, {"day_of_week", d.day_of_week}},
@@ -39,10 +35,7 @@ void print_jul(const std::string& secs_text, bool json) {
 }
 
 void print_secs(const std::string& date_text) {
-    jul_date d;
-    std::string error;
-    if (!parse_date_time(date_text, d, error))
-        fail("secs: " + error, failure_kind::argument);
+    const jul_date d = secs_date_arg(date_text);
     std::printf("%u\n", time_jul_to_secs(&d));
 }
 

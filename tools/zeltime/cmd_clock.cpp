@@ -4,10 +4,10 @@
 #include "handset_control.h"
 #include "number_text.h"
 #include "status_record.h"
+#include "tick_unit_names.h"
 #include "zel_time.h"
 
 #include <cstdio>
-#include <map>
 
 namespace zeltime {
 
@@ -66,12 +66,9 @@ void add_ticks(CLI::App& app, context& ctx) {
                   "unit of --elapsed: ticks, usec, msec, secs, mins, hours (default ticks)")
         ->type_name("UNIT")
         ->needs(start)
-        ->check(CLI::IsMember({"ticks", "usec", "msec", "secs", "mins", "hours"}));
+        ->check(CLI::IsMember(tick_unit_names()));
     add_json_flag(*t, a->json);
     t->callback([&ctx, a] {
-        static const std::map<std::string, tick_unit> units{
-            {"ticks", TICK_UNIT_TICKS}, {"usec", TICK_UNIT_USEC}, {"msec", TICK_UNIT_MSEC},
-            {"secs", TICK_UNIT_SECS},   {"mins", TICK_UNIT_MINS}, {"hours", TICK_UNIT_HOURS}};
         if (a->ms && !a->elapsed.empty())
             fail("--ms and --elapsed are two different reads; give one", failure_kind::argument);
         const uint32_t from = a->elapsed.empty() ? 0 : u32_arg(a->elapsed);
@@ -80,7 +77,7 @@ void add_ticks(CLI::App& app, context& ctx) {
         if (a->ms) {
             r["ms"] = timetick_get_ms();
         } else if (!a->elapsed.empty()) {
-            r["elapsed"] = timetick_get_elapsed(from, units.at(a->unit));
+            r["elapsed"] = timetick_get_elapsed(from, tick_unit_of(a->unit));
             r["unit"] = a->unit;
             r["since"] = from;
         } else {
