@@ -1,0 +1,83 @@
+// boot, halt, status and the board's requests.
+#include "binding.h"
+
+#include "boot_options.h"
+#include "handset_access.h"
+#include "handset_control.h"
+#include "handset_dir.h"
+#include "handset_status.h"
+#include "number_text.h"
+
+#include <pybind11/stl.h>
+
+namespace zelpy {
+
+namespace {
+
+// With a silent modem the start-up waits in its handshake for the whole
+// time-out: the boot returns once it waits there, as soon as it is up.
+std::string boot(const std::string& dir, const std::string& bin_dir, const zeltime::boot_args& a) {
+    const zel::boot_request r = zeltime::boot_request_of(dir, a, bin_dir);
+    if (a.modem_silent) {
+        zeltime::boot_until_handshake(r);
+        return "";
+    }
+    return zeltime::boot(r);
+}
+
+py::dict status(const std::string& dir) {
+    const zel::handset_status s = zel::handset_status_read(dir);
+    py::dict d;
+    d["running"] = s.running;
+    d["board_pid"] = s.board_pid;
+    d["device_manager"] = s.device_manager;
+    d["manual_clock"] = s.manual_clock;
+    d["clock_enabled"] = s.clock_enabled;
+    d["count"] = s.count;
+    d["timeline"] = s.timeline;
+    d["lock_owner"] = s.lock_owner;
+    d["lock_recoveries"] = s.lock_recoveries;
+    return d;
+}
+
+template <typename T, bool (*parse)(const std::string&, T&, std::string&)>
+T checked(const std::string& text) {
+    T n;
+    std::string why;
+    if (!parse(text, n, why))
+        zeltime::fail(why, zeltime::failure_kind::argument);
+    return n;
+}
+
+} // namespace
+
+void add_handset(py::module_& m) {
+    py::class_<zeltime::boot_args>(m, "BootArgs")
+        .def(py::init<>())
+        .def_readwrite("manual", &zeltime::boot_args::manual)
+        .def_readwrite("disabled", &zeltime::boot_args::disabled)
+        .def_readwrite("board_only", &zeltime::boot_args::board_only)
+        .def_readwrite("count", &zeltime::boot_args::count)
+        .def_readwrite("update_us", &zeltime::boot_args::update_us)
+        .def_readwrite("modem_delay_ms", &zeltime::boot_args::modem_delay_ms)
+        .def_readwrite("modem_silent", &zeltime::boot_args::modem_silent)
+        .def_readwrite("modem_state_clear", &zeltime::boot_args::modem_state_clear);
+    m.def("boot", &boot, release_gil(), "Boots a handset; the note of a start-up still waiting.");
+    m.def(
+        "halt",
+        [](const std::string& dir) {
+            std::string error;
+            return zel::handset_halt(dir, error);
+        },
+        release_gil(), "Stops the handset's processes; False when none ran.");
+    m.def("running", [](const std::string& dir) { return zel::handset_running(dir); });
+    m.def("status", &status);
+    m.def("board_ask", &zeltime::board_ask, release_gil(), "One request to the board.");
+    m.def("log_path", [](const std::string& dir) { return zel::handset_path(dir, zel::kLogFile); });
+    m.def("check_u32", &checked<uint32_t, zel::parse_u32>,
+          "A number as the command line takes it.");
+    m.def("check_u64", &checked<uint64_t, zel::parse_u64>);
+    m.def("check_i64", &checked<int64_t, zel::parse_i64>);
+}
+
+} // namespace zelpy

@@ -1,0 +1,99 @@
+// Named events, the platform clock, network time, the notice journal and
+// the modem's state.
+#include "binding.h"
+
+#include "kernel_session.h"
+#include "nitz_request.h"
+#include "segment_reads.h"
+
+#include <pybind11/stl.h>
+
+namespace zelpy {
+
+namespace {
+
+py::tuple systemtime_fields(const SYSTEMTIME& t) {
+    return py::make_tuple(t.year, t.month, t.day, t.hour, t.minute, t.second, t.milliseconds);
+}
+
+py::dict rtc(const std::string& dir) {
+    zeltime::rtc_reading r;
+    {
+        py::gil_scoped_release unlocked;
+        r = zeltime::rtc_read(dir);
+    }
+    py::dict d;
+    d["clock"] = systemtime_fields(r.clock);
+    d["bias"] = r.bias;
+    d["daylight"] = r.daylight;
+    return d;
+}
+
+const char* kind_name(zel::notice_kind k) {
+    switch (k) {
+    case zel::notice_kind::bases:
+        return "bases";
+    case zel::notice_kind::settings:
+        return "settings";
+    case zel::notice_kind::unknown:
+        break;
+    }
+    return "unknown";
+}
+
+py::list notices(const std::string& dir, uint64_t from) {
+    const zel::journal_view v = zeltime::notices_read(dir, from);
+    py::list out;
+    for (const zel::notice_entry& e : v.entries) {
+        py::dict n;
+        n["index"] = e.index;
+        n["arrived_utc_ns"] = e.arrived_utc_ns;
+        n["arrived_count"] = e.arrived_count;
+        const zel::notice_kind kind = zel::notice_kind_of(e);
+        n["kind"] = kind_name(kind);
+        if (kind == zel::notice_kind::bases) {
+            n["tick"] = e.words[1];
+            n["stamp"] = zel::notice_stamp(e);
+        } else if (kind == zel::notice_kind::settings) {
+            n["use_gsm_network_time"] = e.words[1];
+            n["apps_to_modem_time_offset"] = e.words[2];
+        }
+        out.append(n);
+    }
+    return out;
+}
+
+py::dict modem(const std::string& dir) {
+    const zeltime::modem_reading r = zeltime::modem_read(dir);
+    py::dict d;
+    py::list state;
+    for (uint32_t word : r.state)
+        state.append(word);
+    d["state"] = state;
+    d["sync"] = r.sync;
+    d["requests"] = r.requests;
+    d["pushes"] = r.pushes;
+    d["offset_ms"] = r.offset_ms;
+    return d;
+}
+
+bool nitz(const std::string& dir, const std::string& time, const std::string& tz_offset,
+          const std::string& dst_offset) {
+    return zeltime::nitz_deliver(dir, {time, tz_offset, dst_offset});
+}
+
+} // namespace
+
+void add_kernel(py::module_& m) {
+    m.def("event_signal", &zeltime::event_signal, release_gil(),
+          "Signals a named event; whether a process of the handset had it open.");
+    m.def("user_time_set", &zeltime::user_time_set, release_gil());
+    m.def("rtc", &rtc);
+    m.def("nitz", &nitz, release_gil(),
+          "Delivers a network time record; whether a radio "
+          "interface layer took it.");
+    m.def("notices", &notices, py::arg("dir"), py::arg("start") = 0);
+    m.def("modem", &modem);
+}
+
+} // namespace zelpy

@@ -1,0 +1,174 @@
+// zel-client: the time service's calls for the Python package, made in a
+// process of their own. The library attaches to the handset that
+// ZEL_HANDSET names when it is loaded, once per process, so the package
+// starts one of these for each handset it drives (and one attached to no
+// handset for the calendar calls).
+//
+// One request a line on standard input, one answer a line on standard
+// output, in decimal:
+//
+//   ticks | ticks_safe | ticks_ms       timetick_get, timetick_get_safe, timetick_get_ms
+//   ticks_elapsed START UNIT            timetick_get_elapsed (UNIT ticks, usec ... hours)
+//   time_stamp | time_ms | time_secs    time_get, time_get_ms, time_get_secs
+//   uptime_ms                           time_get_uptime_ms
+//   bases TICK STAMP                    time_tod_set_apps_bases
+//   jul_from_secs SECS                  time_jul_from_secs: year month day hour minute
+//                                       second day_of_week
+//   jul_to_secs YYYY-MM-DD HH:MM:SS     time_jul_to_secs
+//
+// The answer is "ok" and its numbers, or "error KIND message" with KIND
+// argument (a bad request), not_running (no handset runs), or stale (the
+// handset was booted again since this process attached to it: its record
+// is gone, and only a new process attaches to the new one). The calendar
+// calls need no handset. It ends at the end of its input.
+#include "calendar_args.h"
+#include "failure.h"
+#include "handset_control.h"
+#include "handset_dir.h"
+#include "number_text.h"
+#include "tick_unit_names.h"
+#include "zel_time.h"
+
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace {
+
+using zeltime::fail;
+using zeltime::failure_kind;
+
+uint64_t as_u64(const u64& v) {
+    return uint64_t{v.high} << 32 | v.low;
+}
+
+struct stale {
+    std::string message;
+};
+
+struct client {
+    std::string dir = zel::handset_dir_from_env();
+    pid_t board = 0; // the board this process's library attached to; 0: none
+
+    client() { zel::handset_running(dir, &board); }
+
+    // The time calls answer for the handset attached to at load only.
+    void require_attached() const {
+        pid_t now = 0;
+        if (!zel::handset_running(dir, &now))
+            fail("no handset runs in " + dir, failure_kind::not_running);
+        if (now != board)
+            throw stale{"the handset in " + dir + " was booted again"};
+    }
+
+    std::string answer(const std::vector<std::string>& w, const std::string& rest);
+};
+
+uint32_t u32_word(const std::vector<std::string>& w, size_t i) {
+    uint32_t n;
+    std::string why;
+    if (i >= w.size() || !zel::parse_u32(w[i], n, why))
+        fail(i >= w.size() ? "a number is missing" : why, failure_kind::argument);
+    return n;
+}
+
+uint64_t stamp_word(const std::vector<std::string>& w, size_t i) {
+    uint64_t n;
+    std::string why;
+    if (i >= w.size() || !zel::parse_u64(w[i], n, why))
+        fail(i >= w.size() ? "a stamp is missing" : why, failure_kind::argument);
+    return n;
+}
+
+template <void (*call)(u64*)> uint64_t u64_query() {
+    u64 v{};
+    call(&v);
+    return as_u64(v);
+}
+
+// The time calls without arguments, by request.
+const std::map<std::string, uint64_t (*)()> kQueries = {
+    {"ticks", [] { return uint64_t{timetick_get()}; }},
+    {"ticks_safe", [] { return uint64_t{timetick_get_safe()}; }},
+    {"ticks_ms", [] { return uint64_t{timetick_get_ms()}; }},
+    {"time_stamp",
+     [] {
+         time_stamp v{};
+         time_get(&v);
+         return as_u64(v);
+     }},
+    {"time_ms", u64_query<time_get_ms>},
+    {"time_secs", [] { return uint64_t{time_get_secs()}; }},
+    {"uptime_ms", u64_query<time_get_uptime_ms>},
+};
+
+std::string client::answer(const std::vector<std::string>& w, const std::string& rest) {
+    const std::string& verb = w[0];
+    if (const auto query = kQueries.find(verb); query != kQueries.end()) {
+        require_attached();
+        return std::to_string(query->second());
+    }
+    if (verb == "ticks_elapsed") {
+        const uint32_t start = u32_word(w, 1);
+        const tick_unit unit = zeltime::tick_unit_of(w.size() > 2 ? w[2] : "");
+        require_attached();
+        return std::to_string(timetick_get_elapsed(start, unit));
+    }
+    if (verb == "bases") {
+        const uint32_t tick = u32_word(w, 1);
+        const uint64_t stamp = stamp_word(w, 2);
+        require_attached();
+        const time_stamp pair{static_cast<uint32_t>(stamp), static_cast<uint32_t>(stamp >> 32)};
+        time_tod_set_apps_bases(tick, &pair);
+        return "";
+    }
+    if (verb == "jul_from_secs") {
+        jul_date d;
+        time_jul_from_secs(zeltime::jul_secs_arg(w.size() > 1 ? w[1] : ""), &d);
+        std::ostringstream out;
+        out << d.year << ' ' << d.month << ' ' << d.day << ' ' << d.hour << ' ' << d.minute << ' '
+            << d.second << ' ' << d.day_of_week;
+        return out.str();
+    }
+    if (verb == "jul_to_secs") {
+        const jul_date d = zeltime::secs_date_arg(rest);
+        return std::to_string(time_jul_to_secs(&d));
+    }
+    fail("unknown request '" + verb + "'", failure_kind::argument);
+}
+
+const char* kind_word(failure_kind k) {
+    return k == failure_kind::not_running ? "not_running" : "argument";
+}
+
+} // namespace
+
+int main() {
+    client c;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        std::istringstream in(line);
+        std::vector<std::string> words;
+        for (std::string w; in >> w;)
+            words.push_back(w);
+        const size_t first = line.find(' ');
+        const std::string rest = first == std::string::npos ? "" : line.substr(first + 1);
+        std::string out;
+        try {
+            if (words.empty())
+                fail("an empty request", failure_kind::argument);
+            const std::string a = c.answer(words, rest);
+            out = a.empty() ? "ok" : "ok " + a;
+        } catch (const zeltime::failure& f) {
+            out = std::string("error ") + kind_word(f.kind) + " " + f.message;
+        } catch (const stale& s) {
+            out = "error stale " + s.message;
+        }
+        std::cout << out << '\n' << std::flush;
+    }
+    return 0;
+}

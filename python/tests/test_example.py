@@ -1,0 +1,33 @@
+"""An example of a test of a handset image, as people write them: it uses
+only the package's core calls and the plugin's `handset` fixture (a fresh
+handset with a manual clock for each test)."""
+
+import time
+from datetime import datetime, timezone
+
+import zeltime
+
+
+def eventually(condition, seconds=5.0):
+    """What the handset's own threads do (the time event thread, the modem)
+    happens a moment after the call that set it off."""
+    until = time.monotonic() + seconds
+    while not condition():
+        assert time.monotonic() < until, "it did not happen"
+        time.sleep(0.01)
+
+
+def test_the_count_wraps_and_the_users_time_reaches_the_modem(handset):
+    handset.clock.set(0xFFFFFF00)
+    handset.clock.advance(0x200)
+    assert handset.ticks() == 0x100
+
+    handset.registry.set(r"HKCU\ControlPanel\Time", "UseGsmNetworkTime", 1)
+    handset.event("TimeRegistryUpdatedEvent")
+    eventually(lambda: handset.notices()[-1].use_gsm_network_time == 1)
+
+    handset.set_time(datetime(2030, 1, 1, tzinfo=timezone.utc))
+    assert handset.rtc().clock == datetime(2030, 1, 1, tzinfo=timezone.utc)
+    handset.clock.advance(32768)  # a second: the time event thread waits 50 ms of it
+    eventually(lambda: zeltime.jul_from_secs(handset.time_secs()).year == 2030)
+    assert [n.kind for n in handset.notices()][:2] == ["settings", "bases"]

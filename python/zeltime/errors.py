@@ -1,0 +1,39 @@
+"""The errors of the zeltime package.
+
+Every call that the command line would refuse, and every failure, raises a
+subclass of :class:`Error` whose message is the command line's one-line
+reason (``str(e)``), without the ``zeltime:`` prefix. Nothing is printed.
+"""
+
+
+class Error(Exception):
+    """A refusal or failure of the zeltime package; the message is one line."""
+
+
+class ArgumentError(Error, ValueError):
+    """An argument the command line refuses: a number out of range, a date
+    that is not one, a malformed key path. Nothing was done."""
+
+
+class NotRunningError(Error):
+    """No handset runs in the directory ("no handset runs in DIR")."""
+
+
+class BootError(Error):
+    """A boot failed: a handset already runs there, the directory is not the
+    user's alone, the hive is corrupt, or a process did not come up."""
+
+
+class RegistryError(Error):
+    """The registry hive refused: no hive yet, no such key or value, or an
+    error of the hive file."""
+
+
+class RefusedError(Error):
+    """The handset refused a request or could not carry it out: its board,
+    its kernel or its modem said why."""
+
+
+class ClientError(Error):
+    """The process that makes the time service's calls for a handset could
+    not start, or ended while answering."""

@@ -1,0 +1,446 @@
+"""A handset, booted or attached by its directory, and its parts."""
+
+from __future__ import annotations
+
+import datetime
+import os
+import shutil
+import tempfile
+from typing import List, Optional, Tuple, Union
+
+from . import _locations, _zeltime, errors
+from ._client import LibraryClient
+from ._numbers import number, u32
+from .records import Notice, RegistryListing, RegistryValue, Rtc, Status
+
+PathLike = Union[str, "os.PathLike[str]"]
+DateLike = Union[datetime.datetime, str]
+
+_UTC = datetime.timezone.utc
+_UNIX_EPOCH = datetime.datetime(1970, 1, 1, tzinfo=_UTC)
+
+
+def _date_text(when: DateLike) -> str:
+    """A date as the command line takes it, "YYYY-MM-DD HH:MM:SS" in
+    universal time: an aware datetime is converted, a naive one is taken as
+    universal time already, and text is passed on as it is."""
+    if isinstance(when, str):
+        return when
+    if when.tzinfo is not None:
+        when = when.astimezone(_UTC)
+    return (f"{when.year:04d}-{when.month:02d}-{when.day:02d} "
+            f"{when.hour:02d}:{when.minute:02d}:{when.second:02d}")
+
+
+class Handset:
+    """An emulated handset: its board (sleep clock, modem, radio layer
+    source, kernel services) and device manager with the time service,
+    driven from this process by the handset's directory.
+
+    Handset.boot(...)      boot a handset; returns once it is up
+    Handset.attach(DIR)    drive a handset that already runs in DIR
+    halt()                 stop every process of the handset; the registry stays
+    status(), log()        whether it runs, and its clock; what its processes did
+    clock                  the sleep clock: count, set(N), advance(N), enable(), disable()
+    ticks(), ticks_ms(), ticks_safe(), ticks_elapsed(START, UNIT)
+                           the counter as the library reads it
+    time_stamp(), time_ms(), time_secs(), uptime_ms()
+                           the library's time calls
+    bases(TICK, STAMP)     install a base pair, as the modem side does
+    notices()              the kernel's journal of time notices, oldest first
+    registry               the registry hive: get, set, delete, list, flush,
+                           import_file
+    event(NAME)            signal a named event of the handset
+    set_time(DATE), rtc()  set the platform clock as the user would; read it
+    nitz(...)              deliver one network time notification
+    modem                  the emulated modem: offset_ms, push(), state(ENTRY)
+
+    As a context manager, leaving the block halts a handset that boot()
+    started and removes the temporary directory it made; an attached
+    handset is left running. The library's calls (ticks, time_*, bases)
+    are made in a client process of this handset's own, since the library
+    attaches a process to one handset when it is loaded: so handsets open
+    at once each answer for themselves. Every refusal raises a
+    zeltime.Error subclass with the command line's one-line reason.
+    """
+
+    def __init__(self, directory: PathLike, *, owned: bool = False,
+                 temporary: bool = False, startup_note: str = "") -> None:
+        """Drives the handset in ``directory``, which need not run (its
+        registry can be prepared between boots). Prefer boot() or attach().
+        ``owned``: leaving the context halts it; ``temporary``: and removes
+        the directory."""
+        self._directory = os.path.abspath(os.fspath(directory))
+        self._owned = owned
+        self._temporary = temporary
+        self._client = LibraryClient(self._directory)
+        #: The boot's note when the start-up still waited for the modem
+        #: after the boot's bounded wait; "" when it was done.
+        self.startup_note: str = startup_note
+        self.clock = Clock(self._directory)
+        self.modem = Modem(self._directory)
+        self.registry = Registry(self._directory)
+
+    @classmethod
+    def boot(cls, directory: Optional[PathLike] = None, *, manual_clock: bool = False,
+             count: int = 0, clock_disabled: bool = False, board_only: bool = False,
+             modem_delay_ms: int = 0, modem_silent: bool = False,
+             modem_state_clear: bool = False, clock_update_us: int = 0) -> "Handset":
+        """Boots a handset, as ``zeltime boot`` does, in ``directory`` (made
+        if missing, mode 0700), or in a fresh temporary directory that
+        leaving the context removes. Returns once the driver's start-up is
+        done; with a silent modem, once the start-up waits in its handshake
+        (which holds every time query of the handset for its whole time-out:
+        on a manual clock, advance the clock by 50,000,000 ticks to end it).
+
+        manual_clock       the count holds until clock.set() or clock.advance()
+        count              initial count
+        clock_disabled     boot with TICK_ENABLE clear: the count holds
+        board_only         the board alone, without the device manager
+        modem_delay_ms     sleep-clock ms from the handshake's 0x400 to the
+                           modem's sync word
+        modem_silent       the modem never writes its sync word
+        modem_state_clear  leave the modem's 0x100 of state entry 0 clear:
+                           no bases are asked for
+        clock_update_us    live clock update period in microseconds
+                           (0: the default, 210)
+
+        Raises BootError with the boot's reason (a handset already runs
+        there, the directory is not the user's alone, ...), ArgumentError
+        for a number that does not fit 32 bits."""
+        args = _zeltime.BootArgs()
+        args.manual = manual_clock
+        args.disabled = clock_disabled
+        args.board_only = board_only
+        args.count = number(count)
+        args.update_us = number(clock_update_us)
+        args.modem_delay_ms = number(modem_delay_ms)
+        args.modem_silent = modem_silent
+        args.modem_state_clear = modem_state_clear
+        temporary = directory is None
+        path = tempfile.mkdtemp(prefix="zeltime-") if temporary else os.path.abspath(
+            os.fspath(directory))
+        try:
+            note = _zeltime.boot(path, _locations.BIN_DIR, args)
+        except BaseException:
+            if temporary:
+                shutil.rmtree(path, ignore_errors=True)
+            raise
+        return cls(path, owned=True, temporary=temporary, startup_note=note)
+
+    @classmethod
+    def attach(cls, directory: PathLike) -> "Handset":
+        """The handset that runs in ``directory`` (booted by ``zeltime
+        boot``, say); leaving the context leaves it running. Raises
+        NotRunningError when none runs there."""
+        path = os.path.abspath(os.fspath(directory))
+        if not _zeltime.running(path):
+            raise _not_running(path)
+        return cls(path)
+
+    def __enter__(self) -> "Handset":
+        return self
+
+    def __exit__(self, *exc_info: object) -> None:
+        self.close()
+
+    def __repr__(self) -> str:
+        return f"Handset({self._directory!r})"
+
+    @property
+    def directory(self) -> str:
+        """The handset's directory."""
+        return self._directory
+
+    @property
+    def running(self) -> bool:
+        """Whether a handset runs in the directory."""
+        return _zeltime.running(self._directory)
+
+    def close(self) -> None:
+        """Ends this object's hold on the handset: halts it when boot()
+        started it, removes the directory when boot() made it, and ends the
+        library's client process. Called on leaving the context."""
+        self._client.close()
+        if self._owned:
+            self.halt()
+        if self._temporary:
+            shutil.rmtree(self._directory, ignore_errors=True)
+            self._temporary = False
+
+    def halt(self) -> bool:
+        """Stops every process of the handset and removes its shared
+        memory; the registry hive stays. False when no handset ran there
+        (stopping a stopped handset is no error)."""
+        self._client.close(wait=0.2)
+        return _zeltime.halt(self._directory)
+
+    def status(self) -> Status:
+        """Whether the handset runs, and its clock, as ``zeltime status``
+        reports them; a handset that does not run has running False."""
+        return Status(directory=self._directory, **_zeltime.status(self._directory))
+
+    def log(self) -> str:
+        """The handset's log: what the board, its modem and peers, and the
+        device manager did, one line each. Raises Error when there is none."""
+        path = _zeltime.log_path(self._directory)
+        try:
+            with open(path, encoding="utf-8", errors="replace") as f:
+                return f.read()
+        except FileNotFoundError:
+            raise errors.Error(f"no log in {self._directory}") from None
+
+    # The library's calls, made by this handset's client process.
+
+    def ticks(self) -> int:
+        """timetick_get: the sleep clock's count as the library reads it."""
+        return self._client.call("ticks")[0]
+
+    def ticks_safe(self) -> int:
+        """timetick_get_safe: the count, read until two reads agree."""
+        return self._client.call("ticks_safe")[0]
+
+    def ticks_ms(self) -> int:
+        """timetick_get_ms: the handset's millisecond count."""
+        return self._client.call("ticks_ms")[0]
+
+    def ticks_elapsed(self, start: int, unit: str = "ticks") -> int:
+        """timetick_get_elapsed: the time since the count ``start``, in
+        ``unit``: ticks, usec, msec, secs, mins or hours."""
+        return self._client.call(f"ticks_elapsed {number(start)} {unit}")[0]
+
+    def time_stamp(self) -> int:
+        """time_get: the time stamp (1.25 ms periods since 1980-01-06 in
+        bits 63..16, fine units below)."""
+        return self._client.call("time_stamp")[0]
+
+    def time_ms(self) -> int:
+        """time_get_ms: milliseconds since 1980-01-06 00:00:00."""
+        return self._client.call("time_ms")[0]
+
+    def time_secs(self) -> int:
+        """time_get_secs: seconds since 1980-01-06 00:00:00."""
+        return self._client.call("time_secs")[0]
+
+    def uptime_ms(self) -> int:
+        """time_get_uptime_ms: milliseconds of uptime."""
+        return self._client.call("uptime_ms")[0]
+
+    def bases(self, tick: int, stamp: int) -> None:
+        """time_tod_set_apps_bases from outside, as the modem side does:
+        ``stamp`` was the time at the count ``tick``."""
+        self._client.call(f"bases {number(tick)} {number(stamp)}")
+
+    # The handset's kernel, board and modem.
+
+    def notices(self, start: int = 0) -> List[Notice]:
+        """The kernel's journal of time notices from arrival number
+        ``start`` on, oldest first, as ``zeltime notices`` lists them."""
+        return [Notice(arrived=_UNIX_EPOCH + datetime.timedelta(
+                    microseconds=n.pop("arrived_utc_ns") // 1000), **n)
+                for n in _zeltime.notices(self._directory, _zeltime.check_u64(number(start)))]
+
+    def event(self, name: str) -> bool:
+        """Creates or opens the named event of the handset and signals it,
+        as ``zeltime event NAME`` does (e.g. "TimeRegistryUpdatedEvent").
+        False when no process of the handset had it open: the signal then
+        ended with it."""
+        return _zeltime.event_signal(self._directory, name)
+
+    def set_time(self, when: DateLike) -> None:
+        """Sets the platform clock as the handset's user would, then
+        signals TimeAtomSetUserTimeEvent (``zeltime set-time``): the time
+        event thread hands the clock's time to the modem 50 ms of sleep-clock
+        time later. ``when`` is a datetime (naive: universal time; to the
+        second) or "YYYY-MM-DD HH:MM:SS" in universal time."""
+        _zeltime.user_time_set(self._directory, _date_text(when))
+
+    def rtc(self) -> Rtc:
+        """The platform clock (universal time), the time zone's bias in
+        minutes and whether daylight saving is in effect (``zeltime rtc``)."""
+        r = _zeltime.rtc(self._directory)
+        year, month, day, hour, minute, second, ms = r["clock"]
+        clock = datetime.datetime(year, month, day, hour, minute, second, ms * 1000, tzinfo=_UTC)
+        return Rtc(clock=clock, bias=r["bias"], daylight=r["daylight"])
+
+    def nitz(self, time: Optional[DateLike] = None, tz_offset: Optional[int] = None,
+             dst_offset: Optional[int] = None) -> bool:
+        """Delivers one network time notification through the board's radio
+        layer source (``zeltime nitz``); each element left None is absent
+        from the record. ``time`` is universal time (a datetime or
+        "YYYY-MM-DD HH:MM:SS"), ``tz_offset`` the time-zone offset in
+        minutes (daylight included), ``dst_offset`` the daylight offset in
+        minutes. False when no radio interface layer has registered."""
+        return _zeltime.nitz(self._directory, "" if time is None else _date_text(time),
+                             "" if tz_offset is None else number(tz_offset),
+                             "" if dst_offset is None else number(dst_offset))
+
+
+class Clock:
+    """The handset's sleep clock, 32,768 Hz on 32 bits (it wraps after
+    131,072 s, about 36.4 hours), through the board's control channel."""
+
+    def __init__(self, directory: str) -> None:
+        self._directory = directory
+
+    def set(self, count: int) -> None:
+        """Sets the count to ``count`` (0 .. 2^32-1); sets fire no timer."""
+        self._ask(f"clock set {u32(count)}")
+
+    def advance(self, ticks: int) -> None:
+        """Lets ``ticks`` ticks pass (the count may wrap); timers and sleeps
+        whose deadline it passes fire."""
+        self._ask(f"clock advance {u32(ticks)}")
+
+    def enable(self) -> None:
+        """Sets TICK_ENABLE: the counter runs (on a live clock)."""
+        self._ask("clock enable")
+
+    def disable(self) -> None:
+        """Clears TICK_ENABLE: the count holds."""
+        self._ask("clock disable")
+
+    @property
+    def count(self) -> int:
+        """The count as the board publishes it."""
+        return self._running_status().count
+
+    @property
+    def enabled(self) -> bool:
+        """Whether TICK_ENABLE is set."""
+        return self._running_status().clock_enabled
+
+    @property
+    def manual(self) -> bool:
+        """Whether the clock is manual (it moves only by set and advance)."""
+        return self._running_status().manual_clock
+
+    def _ask(self, request: str) -> None:
+        _zeltime.board_ask(self._directory, request)
+
+    def _running_status(self) -> Status:
+        s = Status(directory=self._directory, **_zeltime.status(self._directory))
+        if not s.running:
+            raise _not_running(self._directory)
+        return s
+
+
+class Modem:
+    """The board's emulated modem: it owns the handset's time (host UTC at
+    boot, advanced by the sleep clock, plus its offset) and sends its base
+    pairs to the registered extensions."""
+
+    def __init__(self, directory: str) -> None:
+        self._directory = directory
+
+    @property
+    def offset_ms(self) -> int:
+        """Its offset from boot UTC in milliseconds; setting it (signed, at
+        most 10^13 in size) sends the new pair to every registered extension,
+        as ``zeltime modem offset MS`` does."""
+        return _zeltime.modem(self._directory)["offset_ms"]
+
+    @offset_ms.setter
+    def offset_ms(self, ms: int) -> None:
+        _zeltime.board_ask(self._directory, f"modem offset {number(ms)}")
+
+    def push(self) -> Tuple[int, int]:
+        """Sends its pair to the registered extensions now; the (tick,
+        stamp) it sent."""
+        tick, stamp = _zeltime.board_ask(self._directory, "modem push").split()
+        return int(tick), int(stamp, 16)
+
+    def state(self, entry: int) -> int:
+        """The word of shared-memory state entry ``entry`` (0 to 7)."""
+        states = self._reading()["state"]
+        if not 0 <= entry < len(states):
+            raise errors.ArgumentError(f"there are {len(states)} state entries, 0 to {len(states) - 1}")
+        return states[entry]
+
+    def state_set(self, entry: int, bits: int) -> int:
+        """Sets ``bits`` in state entry ``entry``; the word it then holds."""
+        return self._change("set", entry, bits)
+
+    def state_clear(self, entry: int, bits: int) -> int:
+        """Clears ``bits`` in state entry ``entry``; the word it then holds."""
+        return self._change("clear", entry, bits)
+
+    @property
+    def sync(self) -> int:
+        """Its sync word (shared-memory item 83): 0 until it answered the
+        start-up handshake."""
+        return self._reading()["sync"]
+
+    @property
+    def requests(self) -> int:
+        """The bases requests it has answered."""
+        return self._reading()["requests"]
+
+    @property
+    def pushes(self) -> int:
+        """The base pairs it has sent to registered extensions."""
+        return self._reading()["pushes"]
+
+    def _reading(self) -> dict:
+        return _zeltime.modem(self._directory)
+
+    def _change(self, op: str, entry: int, bits: int) -> int:
+        word = _zeltime.board_ask(self._directory,
+                                  f"modem state {op} {number(entry)} {number(bits)}")
+        return int(word, 16)
+
+
+class Registry:
+    r"""The handset's registry hive, read and written directly, whether or
+    not the handset runs. Keys are full paths,
+    'HKEY_CURRENT_USER\ControlPanel\Time' or 'HKCU\ControlPanel\Time'; the
+    name "" is the key's default value. A dword is an int, a string a str,
+    a multi-string a list of str, anything else bytes. Writes are seen by
+    the handset's processes at once; flush() makes them durable."""
+
+    def __init__(self, directory: str) -> None:
+        self._directory = directory
+
+    def get(self, key: str, name: str) -> RegistryValue:
+        """The value ``name`` of ``key``; a value not plainly of its type (a
+        dword of 3 bytes, say) as its bytes. RegistryError when there is no
+        such key or value."""
+        return _zeltime.reg_get(self._directory, key, name)[1]
+
+    def get_typed(self, key: str, name: str) -> Tuple[str, RegistryValue]:
+        """The value with its type's name: "dword", "sz", "expand_sz",
+        "binary", "multi_sz", "none", or the type's number."""
+        return tuple(_zeltime.reg_get(self._directory, key, name))
+
+    def set(self, key: str, name: str, value: RegistryValue, type: Optional[str] = None) -> None:
+        """Writes a value, creating the key if needed. Without ``type`` it
+        follows the value: int a dword (0 to 2^32-1), str a string, list of
+        str a multi-string, bytes binary. ``type`` ("dword", "sz",
+        "expand_sz", "binary", "multi_sz", "none") gives another; any type
+        takes bytes as they are."""
+        _zeltime.reg_set(self._directory, key, name, value, type)
+
+    def delete(self, key: str, name: Optional[str] = None) -> None:
+        """Removes the value ``name``, or without a name the key and all
+        below it."""
+        _zeltime.reg_remove(self._directory, key, name)
+
+    def list(self, key: str) -> RegistryListing:
+        """The subkeys and values of ``key``."""
+        subkeys, values = _zeltime.reg_list(self._directory, key)
+        return RegistryListing(subkeys=subkeys, values={n: v for n, _, v in values})
+
+    def flush(self, key: str = "HKEY_LOCAL_MACHINE") -> None:
+        """Makes every write to the registry durable (the key is checked;
+        the whole hive is flushed)."""
+        _zeltime.reg_flush(self._directory, key)
+
+    def import_file(self, path: PathLike) -> None:
+        """Applies a .reg file in one transaction: all of it, or nothing
+        when it has an error (ArgumentError naming the line)."""
+        _zeltime.reg_import(self._directory, os.fspath(path))
+
+
+
+def _not_running(directory: str) -> errors.NotRunningError:
+    return errors.NotRunningError(f"no handset runs in {directory}")
