@@ -3,6 +3,7 @@
 #include "binding.h"
 
 #include "kernel_session.h"
+#include "modem_requests.h"
 #include "nitz_request.h"
 #include "segment_reads.h"
 
@@ -94,6 +95,9 @@ void add_kernel(py::module_& m) {
           "interface layer took it.");
     m.def("notices", &notices, py::arg("dir"), py::arg("start") = 0);
     m.def("modem", &modem);
+    m.def("modem_offset_set", &zeltime::modem_offset_set, release_gil());
+    m.def("modem_state_entry", &zeltime::modem_state_entry);
+    m.def("modem_state_change", &zeltime::modem_state_change, release_gil());
 }
 
 } // namespace zelpy

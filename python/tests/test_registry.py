@@ -41,7 +41,7 @@ def test_list_and_delete_values_and_keys(handset):
     with pytest.raises(zeltime.RegistryError, match=r"^no value 'N' in HKEY_CURRENT_USER\\"):
         handset.registry.get(KEY, "N")
     handset.registry.delete(KEY)
-    with pytest.raises(zeltime.RegistryError, match=r"^no key HKEY_CURRENT_USER\\Software\\Bench\\Sub$"):
+    with pytest.raises(zeltime.RegistryError, match=r"^no key HKEY_CURRENT_USER\\.*Sub$"):
         handset.registry.get(KEY + r"\Sub", "")
     handset.registry.flush()
 

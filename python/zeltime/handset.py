@@ -139,12 +139,15 @@ class Handset:
         return cls(path)
 
     def __enter__(self) -> "Handset":
+        """The handset itself."""
         return self
 
     def __exit__(self, *exc_info: object) -> None:
+        """close(): halts and removes what boot() made, whatever happened."""
         self.close()
 
     def __repr__(self) -> str:
+        """Handset('DIR')."""
         return f"Handset({self._directory!r})"
 
     @property
@@ -342,7 +345,7 @@ class Modem:
 
     @offset_ms.setter
     def offset_ms(self, ms: int) -> None:
-        _zeltime.board_ask(self._directory, f"modem offset {number(ms)}")
+        _zeltime.modem_offset_set(self._directory, number(ms))
 
     def push(self) -> Tuple[int, int]:
         """Sends its pair to the registered extensions now; the (tick,
@@ -352,10 +355,7 @@ class Modem:
 
     def state(self, entry: int) -> int:
         """The word of shared-memory state entry ``entry`` (0 to 7)."""
-        states = self._reading()["state"]
-        if not 0 <= entry < len(states):
-            raise errors.ArgumentError(f"there are {len(states)} state entries, 0 to {len(states) - 1}")
-        return states[entry]
+        return self._reading()["state"][_zeltime.modem_state_entry(number(entry))]
 
     def state_set(self, entry: int, bits: int) -> int:
         """Sets ``bits`` in state entry ``entry``; the word it then holds."""
@@ -385,9 +385,7 @@ class Modem:
         return _zeltime.modem(self._directory)
 
     def _change(self, op: str, entry: int, bits: int) -> int:
-        word = _zeltime.board_ask(self._directory,
-                                  f"modem state {op} {number(entry)} {number(bits)}")
-        return int(word, 16)
+        return int(_zeltime.modem_state_change(self._directory, op, number(entry), number(bits)), 16)
 
 
 class Registry:

@@ -4,8 +4,7 @@
 // `bases` (cmd_time.cpp) installs a pair from this process instead.
 #include "command.h"
 
-#include "modem_clock.h"
-#include "modem_shared.h"
+#include "modem_requests.h"
 #include "number_text.h"
 #include "record_output.h"
 
@@ -65,29 +64,6 @@ record modem_record(const std::string& answer) {
     return r;
 }
 
-// The arguments are checked here, as a usage error, before the board
-// checks them again.
-void check_offset(const std::string& text) {
-    int64_t ms;
-    std::string why;
-    if (!zel::parse_i64(text, ms, why))
-        fail("MS: " + why, failure_kind::argument);
-    if (ms > zel::kModemOffsetLimitMs || ms < -zel::kModemOffsetLimitMs)
-        fail("MS: an offset is at most 10^13 ms either way", failure_kind::argument);
-}
-
-void check_state(const std::string& entry_text, const std::string& bits_text) {
-    uint32_t entry, bits;
-    std::string why;
-    if (!zel::parse_u32(entry_text, entry, why))
-        fail("ENTRY: " + why, failure_kind::argument);
-    if (entry >= zel::kSmsmEntries)
-        fail("ENTRY: the state entries are 0 to " + std::to_string(zel::kSmsmEntries - 1),
-             failure_kind::argument);
-    if (!zel::parse_u32(bits_text, bits, why))
-        fail("BITS: " + why, failure_kind::argument);
-}
-
 } // namespace
 
 void add_modem_commands(CLI::App& app, context& ctx) {
@@ -108,10 +84,7 @@ void add_modem_commands(CLI::App& app, context& ctx) {
     o->add_option("MS", *ms, "milliseconds, e.g. 5000 or -250")
         ->required()
         ->allow_extra_args(false);
-    o->callback([&ctx, ms] {
-        check_offset(*ms);
-        modem_request(ctx, "modem offset " + *ms);
-    });
+    o->callback([&ctx, ms] { std::printf("%s\n", modem_offset_set(ctx.dir(), *ms).c_str()); });
 
     m->add_subcommand("push", "send its pair to the registered extensions now; prints TICK STAMP")
         ->callback([&ctx] { modem_request(ctx, "modem push"); });
@@ -126,8 +99,7 @@ void add_modem_commands(CLI::App& app, context& ctx) {
     st->add_option("ENTRY", s->entry, "state entry, 0 to 7")->required();
     st->add_option("BITS", s->bits, "bits (decimal or 0x-hex)")->required();
     st->callback([&ctx, s] {
-        check_state(s->entry, s->bits);
-        modem_request(ctx, "modem state " + s->op + " " + s->entry + " " + s->bits);
+        std::printf("%s\n", modem_state_change(ctx.dir(), s->op, s->entry, s->bits).c_str());
     });
 }
 
