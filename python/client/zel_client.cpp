@@ -68,21 +68,19 @@ struct client {
     std::string answer(const std::vector<std::string>& w, const std::string& rest);
 };
 
-uint32_t u32_word(const std::vector<std::string>& w, size_t i) {
-    uint32_t n;
+// Word i of a request, a number as the command line takes it.
+template <typename T, bool (*parse)(const std::string&, T&, std::string&)>
+T number_word(const std::vector<std::string>& w, size_t i) {
+    T n;
     std::string why;
-    if (i >= w.size() || !zel::parse_u32(w[i], n, why))
-        fail(i >= w.size() ? "a number is missing" : why, failure_kind::argument);
+    if (i >= w.size())
+        fail("a number is missing", failure_kind::argument);
+    if (!parse(w[i], n, why))
+        fail(why, failure_kind::argument);
     return n;
 }
-
-uint64_t stamp_word(const std::vector<std::string>& w, size_t i) {
-    uint64_t n;
-    std::string why;
-    if (i >= w.size() || !zel::parse_u64(w[i], n, why))
-        fail(i >= w.size() ? "a stamp is missing" : why, failure_kind::argument);
-    return n;
-}
+constexpr auto u32_word = number_word<uint32_t, zel::parse_u32>;
+constexpr auto u64_word = number_word<uint64_t, zel::parse_u64>;
 
 template <void (*call)(u64*)> uint64_t u64_query() {
     u64 v{};
@@ -120,7 +118,7 @@ std::string client::answer(const std::vector<std::string>& w, const std::string&
     }
     if (verb == "bases") {
         const uint32_t tick = u32_word(w, 1);
-        const uint64_t stamp = stamp_word(w, 2);
+        const uint64_t stamp = u64_word(w, 2);
         require_attached();
         const time_stamp pair{static_cast<uint32_t>(stamp), static_cast<uint32_t>(stamp >> 32)};
         time_tod_set_apps_bases(tick, &pair);
