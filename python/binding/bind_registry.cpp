@@ -135,6 +135,7 @@ void add_registry(py::module_& m) {
     m.def("reg_list", &list, "(subkeys, [(name, type name, value)]) of a key.");
     m.def("reg_flush", &zeltime::reg_flush, release_gil());
     m.def("reg_import", &zeltime::reg_import, release_gil());
+    m.def("reg_export_file", &zeltime::reg_export_file, release_gil());
 }
 
 } // namespace zelpy

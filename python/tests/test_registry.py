@@ -58,6 +58,21 @@ def test_a_reg_file_is_applied_whole_or_not_at_all(handset, tmp_path):
     assert handset.registry.get(KEY, "A") == 10
 
 
+def test_an_exported_key_imports_back_whole(handset, tmp_path):
+    values = {"D": 7, "S": "tab\there", "E": "%PATH%", "M": ["x", "y"], "B": b"\x00\xff", "": "d"}
+    for name, value in values.items():
+        handset.registry.set(KEY, name, value, type="expand_sz" if name == "E" else None)
+    handset.registry.set(KEY + r"\Deeper\Still", "N", 1)
+    handset.registry.export_file(KEY, tmp_path / "bench.reg")
+    handset.registry.delete(KEY)
+    handset.registry.import_file(tmp_path / "bench.reg")
+    assert handset.registry.list(KEY) == zeltime.RegistryListing(["Deeper"], values)
+    assert handset.registry.get_typed(KEY, "E") == ("expand_sz", "%PATH%")
+    assert handset.registry.get(KEY + r"\Deeper\Still", "N") == 1
+    with pytest.raises(zeltime.RefusedError, match="^cannot write "):
+        handset.registry.export_file(KEY, tmp_path / "no" / "such.reg")
+
+
 def test_the_hive_outlives_its_handset_and_the_next_boot_reads_it(tmp_path):
     with zeltime.Handset.boot(tmp_path / "h", manual_clock=True) as h:
         h.registry.set(r"HKCU\ControlPanel\Time", "UseGsmNetworkTime", 1)

@@ -49,7 +49,7 @@ class Handset:
     bases(TICK, STAMP)     install a base pair, as the modem side does
     notices()              the kernel's journal of time notices, oldest first
     registry               the registry hive: get, set, delete, list, flush,
-                           import_file
+                           import_file, export_file
     event(NAME)            signal a named event of the handset
     set_time(DATE), rtc()  set the platform clock as the user would; read it
     nitz(...)              deliver one network time notification
@@ -437,6 +437,12 @@ class Registry:
         """Applies a .reg file in one transaction: all of it, or nothing
         when it has an error (ArgumentError naming the line)."""
         _zeltime.reg_import(self._directory, os.fspath(path))
+
+    def export_file(self, key: str, path: PathLike) -> None:
+        """Writes ``key``, its values and every key below it to ``path`` as
+        a .reg file (the version 5.00 editor header) that import_file takes
+        back with every value and type intact."""
+        _zeltime.reg_export_file(self._directory, key, os.fspath(path))
 
 
 

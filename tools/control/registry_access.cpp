@@ -4,7 +4,11 @@
 #include "reg_file.h"
 #include "registry_text.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 namespace zeltime {
 
@@ -54,6 +58,32 @@ void name_arg(const std::string& name) {
 uint32_t dword_of(const zel::reg_value& v) {
     const auto& d = v.data;
     return d[0] | d[1] << 8 | d[2] << 16 | static_cast<uint32_t>(d[3]) << 24;
+}
+
+// All of `text` to `file` ("-": standard output), created as any file the
+// user writes (mode 0666 less the umask) or replaced.
+void write_whole(const std::string& file, const std::string& text) {
+    const bool to_stdout = file == "-";
+    const int fd = to_stdout ? STDOUT_FILENO
+                             : ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const std::string shown = to_stdout ? "standard output" : zel::printable_text(file);
+    if (fd < 0)
+        fail("cannot write " + shown + ": " + std::strerror(errno));
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int e = errno;
+            if (!to_stdout)
+                ::close(fd);
+            fail("cannot write " + shown + ": " + std::strerror(e));
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (!to_stdout && ::close(fd) != 0)
+        fail("cannot write " + shown + ": " + std::strerror(errno));
 }
 
 } // namespace
@@ -150,6 +180,10 @@ std::string reg_export(const std::string& dir, const std::string& key_text) {
     if (code != ERROR_SUCCESS)
         fail(error, failure_kind::registry);
     return text;
+}
+
+void reg_export_file(const std::string& dir, const std::string& key, const std::string& file) {
+    write_whole(file, reg_export(dir, key));
 }
 
 zel::reg_value reg_dword_value(uint32_t n) {

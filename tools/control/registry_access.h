@@ -37,6 +37,9 @@ void reg_flush(const std::string& dir, const std::string& key);
 void reg_import(const std::string& dir, const std::string& file);
 // The key and all below it as a .reg file that reg_import takes back.
 std::string reg_export(const std::string& dir, const std::string& key);
+// That text written to `file` ("-": standard output), which is made (mode
+// 0666 less the umask) or replaced.
+void reg_export_file(const std::string& dir, const std::string& key, const std::string& file);
 
 // Values as the caller gives them.
 zel::reg_value reg_dword_value(uint32_t n);

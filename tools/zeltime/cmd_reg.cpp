@@ -4,18 +4,13 @@
 #include "command.h"
 
 #include "number_text.h"
-#include "printable_text.h"
 #include "record_output.h"
 #include "reg_file.h"
 #include "reg_value_text.h"
 #include "registry_access.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
 #include <memory>
-#include <unistd.h>
 
 namespace zeltime {
 
@@ -79,32 +74,6 @@ void list(const context& ctx, const std::string& key_text, bool json) {
     for (const zel::reg_entry& e : l.values)
         std::printf("%s=%s\n", zel::reg_name_text(e.name).c_str(),
                     zel::reg_value_text(e.value).c_str());
-}
-
-// All of `text` to `file` ("-": standard output), created as any file the
-// user writes (mode 0666 less the umask) or replaced.
-void write_whole(const std::string& file, const std::string& text) {
-    const bool to_stdout = file == "-";
-    const int fd = to_stdout ? STDOUT_FILENO
-                             : ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    const std::string shown = to_stdout ? "standard output" : zel::printable_text(file);
-    if (fd < 0)
-        fail("cannot write " + shown + ": " + std::strerror(errno));
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int e = errno;
-            if (!to_stdout)
-                ::close(fd);
-            fail("cannot write " + shown + ": " + std::strerror(e));
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (!to_stdout && ::close(fd) != 0)
-        fail("cannot write " + shown + ": " + std::strerror(errno));
 }
 
 } // namespace
@@ -182,7 +151,7 @@ void add_registry_commands(CLI::App& app, context& ctx) {
     export_cmd
         ->add_option("FILE", x->second, "the .reg file to write (UTF-8), or - for standard output")
         ->required();
-    export_cmd->callback([&ctx, x] { write_whole(x->second, reg_export(ctx.dir(), x->first)); });
+    export_cmd->callback([&ctx, x] { reg_export_file(ctx.dir(), x->first, x->second); });
 }
 
 } // namespace zeltime
