@@ -11,7 +11,6 @@ void append_escaped(std::string& out, unsigned char c) {
     case '\n': out += "\\n"; return;
     case '\r': out += "\\r"; return;
     case '\t': out += "\\t"; return;
-    case '\\': out += "\\\\"; return;
     default: break;
     }
     if (c < 0x20 || c == 0x7F) {

@@ -15,11 +15,13 @@ namespace zel {
 // The longest outside text shown whole; longer text is cut.
 constexpr size_t kPrintableLimit = 200;
 
-// `text` with every byte below 0x20, 0x7F and the backslash escaped in the
-// C way (\n, \t, \\, \x1b ...), cut after `limit` bytes of input with "..."
-// and the number of bytes left out. Bytes from 0x80 up pass unchanged, so
-// UTF-8 names stay readable; they cannot move a terminal's cursor on their
-// own.
+// `text` with every byte below 0x20 and 0x7F escaped in the C way (\n, \t,
+// \x1b ...), cut after `limit` bytes of input with "..." and the number of
+// bytes left out. A backslash stays as it is, so registry paths read as the
+// platform writes them (HKEY_LOCAL_MACHINE\Time); a literal "\n" in the
+// text therefore reads like an escaped newline, but can no more start a line
+// than any other text. Bytes from 0x80 up pass unchanged, so UTF-8 names stay
+// readable; they cannot move a terminal's cursor on their own.
 std::string printable_text(std::string_view text, size_t limit = kPrintableLimit);
 
 } // namespace zel

@@ -10,7 +10,7 @@ TEST(PrintableText, EscapesWhatCouldForgeALineOrDriveATerminal) {
     } cases[] = {
         {"plain words", "plain words"},
         {"x\n2026-12-23T12:00:00.000Z modem: FORGED", "x\\n2026-12-23T12:00:00.000Z modem: FORGED"},
-        {"a\rb\tc\\d", "a\\rb\\tc\\\\d"},
+        {"a\rb\tc\\d", "a\\rb\\tc\\d"},
         {"\x1b[2J", "\\x1b[2J"},
         {std::string("nul\0byte", 8), "nul\\x00byte"},
         {"del\x7f", "del\\x7f"},

@@ -27,7 +27,7 @@ TEST(RecordOutput, TextIsAKeyAndValueALine) {
          "events: index: 0, data: 7 8\nevents: index: 1, data: 9\n"},
         // a string with control bytes is escaped whole, so the field stays one line
         {{{"handset", "/tmp/a\nb\\c"}, {"plain", "C:\\dir"}},
-         "handset: /tmp/a\\nb\\\\c\nplain: C:\\dir\n"},
+         "handset: /tmp/a\\nb\\c\nplain: C:\\dir\n"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(zeltime::record_text(c.r), c.text) << zeltime::json_text(c.r);
