@@ -37,8 +37,10 @@ typedef struct vek_timer {
 
 typedef void (*vek_task_entry)(uint32_t parameter);
 
-uint32_t vek_int_lock(void);
-void vek_int_free(void);
+/* Inline: their bodies are the binding's (vek_lock_inline.h, below), so a
+ * free lock is taken and released without a call. */
+static inline uint32_t vek_int_lock(void);
+static inline void vek_int_free(void);
 
 /* Starts a thread of this process running entry(parameter) with `task` as
  * its identity. No stack area is used (stack 0); the priority is recorded. */
@@ -71,5 +73,7 @@ void free_virtual_address(void* address, uint32_t size);
 #ifdef __cplusplus
 }
 #endif
+
+#include "vek_lock_inline.h" /* the binding's bodies of the lock's fast paths */
 
 #endif

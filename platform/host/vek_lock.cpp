@@ -25,16 +25,32 @@
 #include "futex.h"
 #include "handset_segment.h"
 #include "platform/vek.h"
+#include "vek_lock_inline.h"
 
 #include <csignal>
 #include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+namespace zel::int_lock_word {
+
+__thread uint32_t t_tid __attribute__((tls_model("initial-exec")));
+
+// The slow paths stay out of line (and out of the way of the fast ones):
+// inlined, their register saves would run on every free taking and release.
+[[gnu::noinline, gnu::cold]] uint32_t fetch_tid() {
+    t_tid = static_cast<uint32_t>(syscall(SYS_gettid));
+    return t_tid;
+}
+
+} // namespace zel::int_lock_word
+
 namespace {
 
-constexpr uint32_t kOwnerMask = 0x3FFFFFFFu;
-constexpr uint32_t kWaiters = 0x40000000u;
+using zel::int_lock_word::kOwnerMask;
+using zel::int_lock_word::kWaiters;
+using zel::int_lock_word::t_tid;
+
 // Pauses before the first look, doubling to kMaxPauses between later ones:
 // 992 pauses in all. A pause takes about 29 ns on the machine of
 // bench/RESULTS.md (it is the CPU's to choose, from a few ns to about 40),
@@ -45,25 +61,9 @@ constexpr int kFirstPauses = 32;
 constexpr int kMaxPauses = 256;
 constexpr uint64_t kDeadHolderCheckNs = 10'000'000; // 10 ms
 
-__attribute__((tls_model("initial-exec"))) thread_local uint32_t t_tid;
-
 // A forked child's one thread inherits the forking thread's cached id.
 void forget_tid_in_child() { t_tid = 0; }
 [[maybe_unused]] const int g_atfork = pthread_atfork(nullptr, nullptr, forget_tid_in_child);
-
-// The slow paths stay out of line (and out of the way of the fast ones):
-// inlined, their register saves would run on every free taking and release.
-[[gnu::noinline, gnu::cold]] uint32_t fetch_tid() {
-    t_tid = static_cast<uint32_t>(syscall(SYS_gettid));
-    return t_tid;
-}
-
-inline uint32_t self_tid() {
-    const uint32_t tid = t_tid;
-    return tid != 0 ? tid : fetch_tid();
-}
-
-inline std::atomic<uint32_t>& lock_word() { return zel::segment()->lock.word; }
 
 inline void cpu_relax() { __builtin_ia32_pause(); }
 
@@ -118,26 +118,17 @@ bool try_spin(std::atomic<uint32_t>& w, uint32_t me) {
     }
 }
 
-[[gnu::noinline]] void wake_one(std::atomic<uint32_t>& w) { zel::futex_wake(&w, 1); }
-
 } // namespace
 
-extern "C" uint32_t vek_int_lock(void) {
-    std::atomic<uint32_t>& w = lock_word();
-    const uint32_t me = self_tid();
-    uint32_t cur = 0;
-    if (w.compare_exchange_strong(cur, me, std::memory_order_acquire, std::memory_order_relaxed))
-        return 0;
-    if ((cur & kOwnerMask) == me)
+namespace zel::int_lock_word {
+
+[[gnu::noinline]] uint32_t lock_contended(std::atomic<uint32_t>& w, uint32_t seen, uint32_t me) {
+    if ((seen & kOwnerMask) == me)
         return 1; // nested: the outer stretch keeps the lock
     lock_slow(w, me);
     return 0;
 }
 
-extern "C" void vek_int_free(void) {
-    std::atomic<uint32_t>& w = lock_word();
-    if ((w.load(std::memory_order_relaxed) & kOwnerMask) != self_tid())
-        return; // not the holder: never release another thread's stretch
-    if (w.exchange(0, std::memory_order_release) & kWaiters)
-        wake_one(w);
-}
+[[gnu::noinline]] void wake_one(std::atomic<uint32_t>& w) { zel::futex_wake(&w, 1); }
+
+} // namespace zel::int_lock_word
