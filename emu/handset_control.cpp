@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,11 +68,12 @@ readiness wait_ready(int fd, int wait_ms, std::string& error, const char* who) {
     return readiness::failed;
 }
 
-// Starts `args` detached with a ready pipe and waits for its first line;
-// its output goes to the handset's log, opened through the checked
-// directory `dir`.
+// Starts `args` detached with a ready pipe, runs `meanwhile` while it
+// comes up, and waits for its first line; its output goes to the handset's
+// log, opened through the checked directory `dir`.
 readiness start_process(std::vector<std::string> args, const dir_handle& dir, const char* who,
-                        int wait_ms, std::string& error) {
+                        int wait_ms, std::string& error,
+                        const std::function<void()>& meanwhile = {}) {
     int pipe_fds[2];
     if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
         error = std::string("cannot make a pipe: ") + strerror(errno);
@@ -83,6 +85,8 @@ readiness start_process(std::vector<std::string> args, const dir_handle& dir, co
     const bool spawned = spawn_detached(args, dir.at(kLogFile), pipe_fds[1]);
     close(pipe_fds[1]);
     readiness r = readiness::failed;
+    if (spawned && meanwhile)
+        meanwhile();
     if (spawned)
         r = wait_ready(pipe_fds[0], wait_ms, error, who);
     else
@@ -128,14 +132,20 @@ bool handset_boot(const boot_request& r, std::string& error, std::string* note) 
         error = "a handset already runs in " + r.board.dir;
         return false;
     }
-    if (start_process(board_args(r, -1), dir, "board", kBootTimeoutMs, error) !=
-        readiness::ready)
+    // The hive is seeded (or checked) while the board comes up: nothing
+    // reads it before the device manager starts.
+    std::string hive_error;
+    bool hive_ok = true;
+    const auto hive = [&] {
+        hive_ok = hive_open_or_seed(
+            r.board.dir, r.etc_dir.empty() ? r.bin_dir + "/../etc" : r.etc_dir, hive_error);
+    };
+    if (start_process(board_args(r, -1), dir, "board", kBootTimeoutMs, error,
+                      r.board_only ? std::function<void()>() : hive) != readiness::ready)
         return false;
     if (r.board_only)
         return true;
-    std::string hive_error;
-    if (!hive_open_or_seed(r.board.dir, r.etc_dir.empty() ? r.bin_dir + "/../etc" : r.etc_dir,
-                           hive_error)) {
+    if (!hive_ok) {
         std::string ignored;
         handset_halt(r.board.dir, ignored);
         error = hive_error;

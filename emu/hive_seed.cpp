@@ -40,6 +40,14 @@ void sync_dir(const std::string& dir) {
     }
 }
 
+bool sync_file(const std::string& file) {
+    const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+    const bool ok = fd >= 0 && fsync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return ok;
+}
+
 bool check_existing(const std::string& dir, std::string& error) {
     uint32_t code = 0;
     std::unique_ptr<hive> h = hive::open(dir, code, error);
@@ -64,14 +72,15 @@ bool seed(const std::string& dir, const std::vector<reg_file>& parts, std::strin
     bool ok = h != nullptr;
     for (size_t i = 0; ok && i < parts.size(); ++i)
         ok = reg_apply(*h, parts[i], error) == ERROR_SUCCESS;
-    if (ok && h->flush() != ERROR_SUCCESS) {
-        error = h->error();
-        ok = false;
-    }
     h.reset(); // the last connection moves the log into the file and removes it
     struct stat st {};
     if (ok && ::stat((temp + "-wal").c_str(), &st) == 0) {
         error = "registry hive " + temp + ": its log was not written back";
+        ok = false;
+    }
+    // Whole on disk before it has its name: one sync for the seed's syncs.
+    if (ok && !sync_file(temp)) {
+        error = "registry hive " + temp + ": cannot sync it: " + std::strerror(errno);
         ok = false;
     }
     if (ok && ::link(temp.c_str(), file.c_str()) != 0) {

@@ -56,9 +56,18 @@ bool copy_file(const std::string& from, const dir_handle& lib, const std::string
     int out = openat(lib.fd(), tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
                      0700);
     bool ok = out >= 0;
-    char buf[1 << 16];
-    for (ssize_t n; ok && (n = read(in, buf, sizeof buf)) != 0;)
-        ok = n > 0 ? write_all(out, buf, static_cast<size_t>(n)) : errno == EINTR;
+    // In the kernel, without a trip through this process (the modules are
+    // megabytes, copied at every boot); through a buffer where the kernel
+    // cannot copy between these two file systems.
+    ssize_t n = 0;
+    while (ok && (n = copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0)) > 0) {
+    }
+    if (ok && n < 0 && (errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP || errno == ENOSYS)) {
+        char buf[1 << 16];
+        while ((n = read(in, buf, sizeof buf)) > 0 && write_all(out, buf, static_cast<size_t>(n))) {
+        }
+    }
+    ok = ok && n == 0;
     if (!ok)
         why = strerror(errno);
     close(in);

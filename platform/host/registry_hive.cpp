@@ -71,6 +71,8 @@ std::unique_ptr<hive> hive::create(const std::string& file, std::string& error) 
     const int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
     std::unique_ptr<hive> h(new hive(db, file));
     uint32_t code = rc == SQLITE_OK ? h->configure() : h->failed(rc, "cannot open");
+    if (code == ERROR_SUCCESS)
+        code = h->exec("PRAGMA synchronous = OFF");
     std::string why;
     if (code == ERROR_SUCCESS && !hive_schema_create(db, why)) {
         h->error_ = "registry hive " + file + ": cannot write the tables: " + why;

@@ -73,6 +73,9 @@ class hive {
     // ERROR_BADDB or ERROR_REGISTRY_IO_FAILED otherwise.
     static std::unique_ptr<hive> open(const std::string& dir, uint32_t& code, std::string& error);
     // Makes a new, empty hive at `file` (mode 0600), which must not exist.
+    // It is not in place yet: its commits and checkpoints skip their syncs
+    // (about ten on a fresh file), and whoever puts it in place syncs the
+    // closed file once first. flush() still syncs.
     static std::unique_ptr<hive> create(const std::string& file, std::string& error);
     ~hive();
     hive(const hive&) = delete;
