@@ -14,7 +14,7 @@ std::string make_temp_dir() {
     return mkdtemp(templ.data()) ? templ : std::string();
 }
 
-booted_board::booted_board(board_options options) : dir_(make_temp_dir()) {
+booted_board::booted_board(board_options options, bool whole) : dir_(make_temp_dir()) {
     if (dir_.empty()) {
         error_ = "cannot make a temporary directory";
         return;
@@ -23,6 +23,7 @@ booted_board::booted_board(board_options options) : dir_(make_temp_dir()) {
     boot_request request;
     request.board = options;
     request.bin_dir = ZEL_BIN_DIR;
+    request.board_only = !whole;
     if (!handset_boot(request, error_))
         return;
     if (!handset_running(dir_, &pid_) || pid_ <= 0) {

@@ -17,11 +17,12 @@ namespace zel::bench {
 // it cannot be made.
 std::string make_temp_dir();
 
-// One board of its own, booted by the constructor; this process's library
-// stays attached wherever it was.
+// One board of its own (with the device manager and the driver's start-up
+// when `whole`), booted by the constructor; this process's library stays
+// attached wherever it was.
 class booted_board {
 public:
-    explicit booted_board(board_options options);
+    explicit booted_board(board_options options, bool whole = false);
     ~booted_board();
     booted_board(const booted_board&) = delete;
     booted_board& operator=(const booted_board&) = delete;

@@ -1,24 +1,32 @@
-// What the live sleep clock costs and how fresh its count is, per update
-// period: a board is booted with --clock-update-us N, its process's CPU time
-// is taken over a stretch of wall time (live mode: one wall second is one
-// emulated second), then this process reads the published count against
-// the host's monotonic clock many times.
+// What the live sleep clock costs and how fresh its count is.
 //
-// Staleness is how far the count is behind the host clock: the host time of
-// a read minus the time the count names, against the freshest read seen
-// (the count never runs ahead, and among many reads at random moments some
-// fall just after a publication and on a tick's edge). It includes the tick
-// itself: even a count published continuously is up to one tick (30.5 µs)
-// behind, as a hardware counter is.
+// BM_sleep_clock_live/update_us:N: one board ticking its own clock
+// (--clock-server off) with update period N. BM_sleep_clock_farm/handsets:N:
+// N whole live handsets of the default period, ticked by one clock server
+// of their own (a server directory of the benchmark's); the CPU is the
+// boards' and the server's. BM_sleep_clock_manual: a
+// board with no clock thread, the rest of a board's cost.
 //
-// Counters: cpu_pct (percent of one core), cpu_us_per_s (board CPU time per
-// emulated second), stale_med_us, stale_p99_us, stale_p999_us, stale_max_us.
-// BM_sleep_clock_manual is the board with no clock thread: the rest of the
-// board's cost. BM_peer_sleep_loop is a bare thread that wakes on the same
-// schedule: the part of the cost that sleeping and waking take by
-// themselves. Each runs three times (the boards on a fresh board each time)
-// for a median: one run on a shared machine is noisy.
+// CPU: the boards' (and the server's) user + system time from
+// /proc/PID/stat over kCpuSeconds of wall time (cpu_pct, percent of one
+// core), and the same from the processes' CPU clocks to the nanosecond
+// (cpu_clock_pct), since /proc counts in 10 ms steps.
+//
+// Lag: how far a count is behind the host's monotonic clock, over
+// kSampleSeconds of reads at random moments 1 to 9 µs apart (a random board
+// each time), each read bracketed by two host-clock reads. The count names
+// a host moment up to an unknown constant per board; taking the freshest
+// read's lower bound (the bracket's start) as no lag, a read's lag is at
+// most its bracket's end minus the moment its count names: an upper bound,
+// which includes up to one tick (30.5 µs) that any 32,768 Hz count is
+// behind. The figures are per board; the table gives the worst board's.
+// The CPU time is taken over the first kCpuSeconds of the reads: the reader
+// is this process, not a board.
+//
+// BM_peer_sleep_loop is a bare thread that wakes on the same schedule: the
+// part of the cost that sleeping and waking take by themselves.
 #include "bench_handset.h"
+#include "clock_server_link.h"
 #include "segment_map.h"
 #include "thread_team.h"
 
@@ -26,37 +34,86 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
 #include <random>
 #include <sys/prctl.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 constexpr double kNsPerTick = 1e9 / 32768.0;
-constexpr double kSettleSeconds = 0.2;
-constexpr double kCpuSeconds = 1.5;
-constexpr double kSampleSeconds = 0.5;
+constexpr double kSettleSeconds = 0.3;
+constexpr double kCpuSeconds = 10.0;
+constexpr double kSampleSeconds = 30.0;
 constexpr double kPeerSeconds = 1.0;
 
-// The board's CPU seconds per wall second, over `seconds` of wall time in
-// which this process sleeps; negative when its CPU clock cannot be read.
-double board_cpu_per_second(pid_t pid, double seconds) {
+// A process's user + system time: from /proc/PID/stat in clock ticks, and
+// from its CPU clock in nanoseconds; negative when it cannot be read.
+struct cpu_reading {
+    double stat_s = -1, clock_s = -1;
+};
+
+cpu_reading cpu_of(pid_t pid) {
+    cpu_reading r;
+    if (FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r")) {
+        char buf[1024];
+        const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+        std::fclose(f);
+        buf[n] = 0;
+        // Fields after the command's closing parenthesis: state is 3rd,
+        // utime the 14th and stime the 15th of the line.
+        if (const char* p = std::strrchr(buf, ')')) {
+            unsigned long utime = 0, stime = 0;
+            if (std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime,
+                            &stime) == 2)
+                r.stat_s = static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+        }
+    }
     clockid_t cpu_clock;
-    if (clock_getcpuclockid(pid, &cpu_clock) != 0)
-        return -1;
-    timespec c0, c1;
-    const uint64_t w0 = zel::bench::mono_ns();
-    clock_gettime(cpu_clock, &c0);
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    clock_gettime(cpu_clock, &c1);
-    const uint64_t w1 = zel::bench::mono_ns();
-    const double cpu_ns = (c1.tv_sec - c0.tv_sec) * 1e9 + (c1.tv_nsec - c0.tv_nsec);
-    return cpu_ns / static_cast<double>(w1 - w0);
+    timespec ts;
+    if (clock_getcpuclockid(pid, &cpu_clock) == 0 && clock_gettime(cpu_clock, &ts) == 0)
+        r.clock_s = static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+    return r;
 }
 
-struct staleness {
+// The CPU of a set of processes over a stretch of wall time.
+class cpu_meter {
+public:
+    explicit cpu_meter(std::vector<pid_t> pids) : pids_(std::move(pids)) {
+        for (pid_t p : pids_)
+            start_.push_back(cpu_of(p));
+        w0_ = zel::bench::mono_ns();
+    }
+    // Percent of one core from /proc/PID/stat and from the CPU clocks;
+    // negative when a process could not be read.
+    std::pair<double, double> percent() const {
+        const double wall = static_cast<double>(zel::bench::mono_ns() - w0_) * 1e-9;
+        double stat = 0, clock = 0;
+        for (size_t i = 0; i < pids_.size(); ++i) {
+            const cpu_reading now = cpu_of(pids_[i]);
+            if (now.stat_s < 0 || start_[i].stat_s < 0 || now.clock_s < 0 || start_[i].clock_s < 0)
+                return {-1, -1};
+            stat += now.stat_s - start_[i].stat_s;
+            clock += now.clock_s - start_[i].clock_s;
+        }
+        return {stat / wall * 100, clock / wall * 100};
+    }
+
+private:
+    std::vector<pid_t> pids_;
+    std::vector<cpu_reading> start_;
+    uint64_t w0_ = 0;
+};
+
+struct lag_figures {
     double median_us = 0, p99_us = 0, p999_us = 0, max_us = 0;
     size_t samples = 0;
 };
@@ -67,91 +124,206 @@ double quantile(std::vector<double>& v, double q) {
     return *at;
 }
 
-// Reads at random moments 1 to 9 µs apart, so that the reads do not lock
-// onto the board's update phase.
-staleness sample_staleness(const zel::sleep_clock_page& clock, double seconds) {
-    std::vector<double> lag_ns;
-    lag_ns.reserve(static_cast<size_t>(seconds * 400'000));
-    std::minstd_rand rng(12345);
-    const uint64_t h0 = zel::bench::mono_ns();
-    const uint32_t c0 = clock.count();
-    const uint64_t end = h0 + static_cast<uint64_t>(seconds * 1e9);
-    uint64_t next = h0;
-    for (uint64_t h = h0; h < end; h = zel::bench::mono_ns()) {
-        if (h < next)
-            continue;
-        const uint32_t c = clock.count();
-        lag_ns.push_back(static_cast<double>(h - h0) - static_cast<uint32_t>(c - c0) * kNsPerTick);
-        next = h + 1000 + rng() % 8000;
-    }
-    staleness s;
-    if (lag_ns.empty())
-        return s;
-    const double freshest = *std::min_element(lag_ns.begin(), lag_ns.end());
-    for (double& x : lag_ns)
-        x = (x - freshest) / 1000.0;
-    s.samples = lag_ns.size();
-    s.max_us = *std::max_element(lag_ns.begin(), lag_ns.end());
-    s.p999_us = quantile(lag_ns, 0.999);
-    s.p99_us = quantile(lag_ns, 0.99);
-    s.median_us = quantile(lag_ns, 0.5);
-    return s;
+// One board's reads: the bracket's start and end, and the ticks since the
+// board's first read.
+struct board_reads {
+    const zel::sleep_clock_page* clock;
+    uint32_t first_count = 0;
+    std::vector<double> lo_ns, hi_ns;
+};
+
+lag_figures figures_of(board_reads& b) {
+    lag_figures f;
+    if (b.lo_ns.empty())
+        return f;
+    const double freshest = *std::min_element(b.lo_ns.begin(), b.lo_ns.end());
+    std::vector<double> lag_us(b.hi_ns.size());
+    for (size_t i = 0; i < lag_us.size(); ++i)
+        lag_us[i] = (b.hi_ns[i] - freshest) / 1000.0;
+    f.samples = lag_us.size();
+    f.max_us = *std::max_element(lag_us.begin(), lag_us.end());
+    f.p999_us = quantile(lag_us, 0.999);
+    f.p99_us = quantile(lag_us, 0.99);
+    f.median_us = quantile(lag_us, 0.5);
+    return f;
 }
 
-void measure_board(benchmark::State& state, const zel::board_options& options) {
-    zel::bench::booted_board board(options);
-    if (!board.up()) {
-        state.SkipWithError(("boot failed: " + board.error()).c_str());
-        return;
+// Reads the boards' counts at random moments for `seconds`, calling
+// `at_cpu_end` once kCpuSeconds have gone by; the worst board's figures.
+template <typename F>
+lag_figures sample_lag(const std::vector<const zel::sleep_clock_page*>& clocks, double seconds,
+                       F&& at_cpu_end) {
+    std::vector<board_reads> boards;
+    for (const zel::sleep_clock_page* c : clocks)
+        boards.push_back({c, c->count(), {}, {}});
+    for (board_reads& b : boards) {
+        b.lo_ns.reserve(static_cast<size_t>(seconds * 200'000 / static_cast<double>(clocks.size())));
+        b.hi_ns.reserve(b.lo_ns.capacity());
     }
-    zel::segment_mapping mapping = zel::segment_map(board.dir());
-    if (!mapping.segment) {
-        state.SkipWithError("cannot map the handset's segment");
-        return;
+    std::minstd_rand rng(12345);
+    const uint64_t start = zel::bench::mono_ns();
+    const uint64_t cpu_end = start + static_cast<uint64_t>(kCpuSeconds * 1e9);
+    const uint64_t end = start + static_cast<uint64_t>(seconds * 1e9);
+    bool cpu_taken = false;
+    uint64_t next = start;
+    for (uint64_t h = start; h < end; h = zel::bench::mono_ns()) {
+        if (!cpu_taken && h >= cpu_end) {
+            at_cpu_end();
+            cpu_taken = true;
+        }
+        if (h < next)
+            continue;
+        board_reads& b = boards[rng() % boards.size()];
+        const uint64_t h0 = zel::bench::mono_ns();
+        const uint32_t c = b.clock->count();
+        const uint64_t h1 = zel::bench::mono_ns();
+        const double named = static_cast<uint32_t>(c - b.first_count) * kNsPerTick;
+        b.lo_ns.push_back(static_cast<double>(h0 - start) - named);
+        b.hi_ns.push_back(static_cast<double>(h1 - start) - named);
+        next = h1 + 1000 + rng() % 8000;
     }
+    if (!cpu_taken)
+        at_cpu_end();
+    lag_figures worst;
+    for (board_reads& b : boards) {
+        const lag_figures f = figures_of(b);
+        worst.samples += f.samples;
+        worst.median_us = std::max(worst.median_us, f.median_us);
+        worst.p99_us = std::max(worst.p99_us, f.p99_us);
+        worst.p999_us = std::max(worst.p999_us, f.p999_us);
+        worst.max_us = std::max(worst.max_us, f.max_us);
+    }
+    return worst;
+}
+
+void report(benchmark::State& state, std::pair<double, double> cpu, const lag_figures* lag) {
+    state.counters["cpu_pct"] = cpu.first;
+    state.counters["cpu_clock_pct"] = cpu.second;
+    state.counters["cpu_us_per_s"] = cpu.second * 1e4;
+    if (lag) {
+        state.counters["stale_med_us"] = lag->median_us;
+        state.counters["stale_p99_us"] = lag->p99_us;
+        state.counters["stale_p999_us"] = lag->p999_us;
+        state.counters["stale_max_us"] = lag->max_us;
+        state.counters["samples"] = static_cast<double>(lag->samples);
+    }
+}
+
+// Boots `count` boards with `options` (whole handsets, with their device
+// managers' start-up done, when `whole`), lets them settle, and measures them
+// (and `extra` pids, looked up once they are up) as the file's comment says.
+void measure_boards(benchmark::State& state, const zel::board_options& options, int count,
+                    bool whole = false, const std::function<std::vector<pid_t>()>& extra = {},
+                    const std::function<bool(const zel::bench::booted_board&)>& ready = {}) {
+    std::vector<std::unique_ptr<zel::bench::booted_board>> boards;
+    std::vector<zel::segment_mapping> mappings;
+    std::vector<pid_t> pids;
+    std::vector<const zel::sleep_clock_page*> clocks;
+    const auto undo = [&] {
+        for (zel::segment_mapping& m : mappings)
+            zel::segment_unmap(m);
+    };
+    for (int i = 0; i < count; ++i) {
+        boards.push_back(std::make_unique<zel::bench::booted_board>(options, whole));
+        if (!boards.back()->up()) {
+            undo();
+            state.SkipWithError(("boot failed: " + boards.back()->error()).c_str());
+            return;
+        }
+        mappings.push_back(zel::segment_map(boards.back()->dir()));
+        if (!mappings.back().segment) {
+            undo();
+            state.SkipWithError("cannot map a handset's segment");
+            return;
+        }
+        pids.push_back(boards.back()->pid());
+        clocks.push_back(&mappings.back().segment->clock);
+    }
+    const uint64_t give_up = zel::bench::mono_ns() + 10'000'000'000;
+    for (const auto& b : boards)
+        while (ready && !ready(*b) && zel::bench::mono_ns() < give_up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::this_thread::sleep_for(std::chrono::duration<double>(kSettleSeconds));
+    if (extra)
+        for (pid_t p : extra())
+            pids.push_back(p);
     const bool live = options.mode == zel::clock_mode::live;
-    double cpu = 0;
-    staleness st;
+    std::pair<double, double> cpu{-1, -1};
+    lag_figures lag;
     for (auto _ : state) {
-        cpu = board_cpu_per_second(board.pid(), kCpuSeconds);
-        if (live)
-            st = sample_staleness(mapping.segment->clock, kSampleSeconds);
-        state.SetIterationTime(kCpuSeconds + (live ? kSampleSeconds : 0));
+        cpu_meter meter(pids);
+        if (live) {
+            lag = sample_lag(clocks, kSampleSeconds, [&] { cpu = meter.percent(); });
+        } else {
+            std::this_thread::sleep_for(std::chrono::duration<double>(kCpuSeconds));
+            cpu = meter.percent();
+        }
+        state.SetIterationTime(live ? kSampleSeconds : kCpuSeconds);
     }
-    zel::segment_unmap(mapping);
-    if (cpu < 0) {
-        state.SkipWithError("cannot read the board's CPU clock");
+    undo();
+    if (cpu.first < 0) {
+        state.SkipWithError("cannot read the boards' CPU time");
         return;
     }
-    state.counters["cpu_pct"] = cpu * 100;
-    state.counters["cpu_us_per_s"] = cpu * 1e6;
-    if (live) {
-        state.counters["stale_med_us"] = st.median_us;
-        state.counters["stale_p99_us"] = st.p99_us;
-        state.counters["stale_p999_us"] = st.p999_us;
-        state.counters["stale_max_us"] = st.max_us;
-        state.counters["samples"] = static_cast<double>(st.samples);
-    }
+    report(state, cpu, live ? &lag : nullptr);
 }
 
 void BM_sleep_clock_live(benchmark::State& state) {
     zel::board_options options;
     options.update_period_us = static_cast<uint32_t>(state.range(0));
-    measure_board(state, options);
+    options.clock_server = zel::kClockServerOff;
+    measure_boards(state, options, 1);
 }
 BENCHMARK(BM_sleep_clock_live)
     ->ArgName("update_us")
-    ->Arg(50)
     ->Arg(100)
-    ->Arg(150)
-    ->Arg(200)
     ->Arg(210) // the board's default
-    ->Arg(250)
     ->Arg(500)
-    ->Arg(1000)
     ->Iterations(1)
-    ->Repetitions(3)
+    ->Repetitions(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The server that ticks the farm: the holder of its lock, named in its log.
+std::vector<pid_t> server_pids(const std::string& dir) {
+    std::vector<pid_t> pids;
+    std::ifstream log(dir + "/log");
+    for (std::string line; std::getline(log, line);)
+        if (auto at = line.find("clockd: pid "); at != std::string::npos &&
+                                                 line.find(" serves ") != std::string::npos)
+            pids.push_back(static_cast<pid_t>(std::stol(line.substr(at + 12))));
+    return pids;
+}
+
+bool served(const zel::bench::booted_board& b) {
+    std::ifstream log(b.dir() + "/log");
+    for (std::string line; std::getline(log, line);)
+        if (line.find("clock ticked by the clock server") != std::string::npos)
+            return true;
+    return false;
+}
+
+void BM_sleep_clock_farm(benchmark::State& state) {
+    const std::string servers = zel::bench::make_temp_dir();
+    zel::board_options options;
+    options.clock_server = servers + "/clocks";
+    measure_boards(state, options, static_cast<int>(state.range(0)), true,
+                   [&] {
+                       std::vector<pid_t> p = server_pids(options.clock_server);
+                       if (p.size() != 1)
+                           state.SkipWithError("not one clock server for the farm");
+                       return p;
+                   },
+                   served);
+    std::this_thread::sleep_for(std::chrono::seconds(4)); // the idle server exits
+    std::error_code ec;
+    std::filesystem::remove_all(servers, ec);
+}
+BENCHMARK(BM_sleep_clock_farm)
+    ->ArgName("handsets")
+    ->Arg(20)
+    ->Iterations(1)
+    ->Repetitions(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -190,9 +362,7 @@ void BM_peer_sleep_loop(benchmark::State& state) {
 BENCHMARK(BM_peer_sleep_loop)
     ->ArgName("update_us")
     ->Arg(100)
-    ->Arg(200)
     ->Arg(210)
-    ->Arg(250)
     ->Arg(500)
     ->Iterations(1)
     ->Repetitions(3)
@@ -202,11 +372,11 @@ BENCHMARK(BM_peer_sleep_loop)
 void BM_sleep_clock_manual(benchmark::State& state) {
     zel::board_options options;
     options.mode = zel::clock_mode::manual;
-    measure_board(state, options);
+    measure_boards(state, options, 1);
 }
 BENCHMARK(BM_sleep_clock_manual)
     ->Iterations(1)
-    ->Repetitions(3)
+    ->Repetitions(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

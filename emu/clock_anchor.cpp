@@ -70,7 +70,13 @@ uint64_t ns_to_ticks(uint64_t ns) {
     return ns / 1'000'000'000u * kTickRate + ns % 1'000'000'000u * kTickRate / 1'000'000'000u;
 }
 
-clock_update clock_update_count(sleep_clock_page& page) {
+// The host clock is read before the anchor: a change of the anchor that
+// this update does not see (its generation is the one read) began after
+// that read, so its own reading of the clock is later, and the count it
+// publishes is never behind one computed here. Within one generation the
+// count only moves forward: an update whose `now` is older than the one
+// that published the word (an updater that was descheduled) writes nothing.
+clock_update clock_update_count(sleep_clock_page& page, uint64_t now) {
     uint64_t word = page.published.load(std::memory_order_acquire);
     const uint32_t generation = static_cast<uint32_t>(word);
     if (page.anchor_seq.load(std::memory_order_acquire) != generation)
@@ -78,7 +84,6 @@ clock_update clock_update_count(sleep_clock_page& page) {
     const anchor a = read_anchor(page);
     const bool live = page.mode.load(std::memory_order_relaxed) == clock_mode::live;
     const bool enabled = page.control.load(std::memory_order_relaxed) & kTickEnable;
-    const uint64_t now = host_mono_ns();
     std::atomic_thread_fence(std::memory_order_acquire);
     if (page.anchor_seq.load(std::memory_order_relaxed) != generation)
         return clock_update::busy;
@@ -89,8 +94,10 @@ clock_update clock_update_count(sleep_clock_page& page) {
     if (!a.counting)
         return clock_update::held;
     const uint64_t timeline = timeline_at(a, now);
-    const uint64_t next = packed(generation, static_cast<uint32_t>(timeline + a.set_offset));
-    if (next != word && !page.published.compare_exchange_strong(word, next))
+    const uint32_t count = static_cast<uint32_t>(timeline + a.set_offset);
+    if (static_cast<int32_t>(count - static_cast<uint32_t>(word >> 32)) <= 0)
+        return clock_update::published; // as fresh already
+    if (!page.published.compare_exchange_strong(word, packed(generation, count)))
         return clock_update::busy;
     raise_timeline(page, timeline);
     return clock_update::published;

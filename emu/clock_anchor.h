@@ -34,8 +34,9 @@ enum class clock_update {
     needs_anchor, // the enable bit differs from the anchor: the board must re-anchor
 };
 
-// Brings a live count up to the host clock. Takes no lock.
-clock_update clock_update_count(sleep_clock_page& page);
+// Brings a live count up to `now_ns`, the host clock read before the call
+// (an updater of many pages reads it once for all). Takes no lock.
+clock_update clock_update_count(sleep_clock_page& page, uint64_t now_ns);
 
 // The anchor's writer. Each call takes the timeline up to now by the old
 // anchor, changes it, and publishes the count and timeline at once; the

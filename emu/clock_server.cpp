@@ -16,6 +16,8 @@
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -114,8 +116,9 @@ private:
 };
 
 void clock_server::tick_all(std::vector<served_page>& pages) {
+    const uint64_t now = host_mono_ns();
     for (served_page& p : pages) {
-        if (clock_update_count(*p.page) != clock_update::needs_anchor)
+        if (clock_update_count(*p.page, now) != clock_update::needs_anchor)
             continue;
         // Once per change: the board re-anchors (and a board that does not
         // read its socket just misses the note, nothing waits on it).
@@ -127,9 +130,14 @@ void clock_server::tick_all(std::vector<served_page>& pages) {
     }
 }
 
-// One wake-up a period for every page; asleep while there is none.
+// One wake-up a period for every page; asleep while there is none. Where
+// the user may have a real-time priority, the lowest one keeps the wake-ups
+// on time on a busy machine (a few µs each, a few percent of one core in
+// all); elsewhere it runs as any other thread.
 void clock_server::tick_run() {
     prctl(PR_SET_TIMERSLACK, 1UL); // wake on the period, not 50 µs after it
+    const sched_param rt{sched_get_priority_min(SCHED_FIFO)};
+    pthread_setschedparam(pthread_self(), SCHED_FIFO, &rt);
     const uint64_t period_ns = uint64_t{period_us_} * 1000u;
     uint64_t next = host_mono_ns();
     for (;;) {

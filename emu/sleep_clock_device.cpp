@@ -70,7 +70,7 @@ sleep_clock_device::~sleep_clock_device() {
 // Brings the live count up to the host clock, and starts or stops counting
 // when the enable bit changed (a driver may write it at any time).
 void sleep_clock_device::tick_locked() {
-    if (clock_update_count(page_) == clock_update::needs_anchor && anchor_follow_enable(page_))
+    if (clock_update_count(page_, host_mono_ns()) == clock_update::needs_anchor && anchor_follow_enable(page_))
         announce_change();
 }
 

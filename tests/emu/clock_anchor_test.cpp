@@ -30,7 +30,7 @@ TEST_F(ClockAnchor, ALiveCountFollowsTheHostClockFromItsStart) {
     start(zel::clock_mode::live, 1000, true);
     EXPECT_EQ(page.count(), 1000u);
     sleep_ms(20);
-    ASSERT_EQ(zel::clock_update_count(page), clock_update::published);
+    ASSERT_EQ(zel::clock_update_count(page, zel::host_mono_ns()), clock_update::published);
     // 20 ms is 655 ticks; a busy machine may sleep longer, never shorter.
     EXPECT_GE(page.count() - 1000u, 655u);
     EXPECT_LT(page.count() - 1000u, 32768u);
@@ -49,7 +49,7 @@ TEST_F(ClockAnchor, AHeldClockIsNotUpdated) {
     for (const held_case& c : cases) {
         start(c.mode, 77, c.enabled);
         sleep_ms(2);
-        EXPECT_EQ(zel::clock_update_count(page), clock_update::held) << c.reading;
+        EXPECT_EQ(zel::clock_update_count(page, zel::host_mono_ns()), clock_update::held) << c.reading;
         EXPECT_EQ(page.count(), 77u) << c.reading;
     }
 }
@@ -69,20 +69,20 @@ TEST_F(ClockAnchor, SetAndAdvanceMoveTheCountAndOnlyAdvanceMovesTheTimeline) {
 TEST_F(ClockAnchor, AnEnableBitWrittenByADriverAsksTheBoardToReanchor) {
     start(zel::clock_mode::live, 0, false);
     page.control.fetch_or(zel::kTickEnable); // the start-up handshake's write
-    EXPECT_EQ(zel::clock_update_count(page), clock_update::needs_anchor);
+    EXPECT_EQ(zel::clock_update_count(page, zel::host_mono_ns()), clock_update::needs_anchor);
     EXPECT_EQ(page.count(), 0u) << "an updater never changes the anchor";
     EXPECT_TRUE(zel::anchor_follow_enable(page));
     EXPECT_FALSE(zel::anchor_follow_enable(page)) << "nothing left to follow";
     sleep_ms(5);
-    EXPECT_EQ(zel::clock_update_count(page), clock_update::published);
+    EXPECT_EQ(zel::clock_update_count(page, zel::host_mono_ns()), clock_update::published);
     EXPECT_GT(page.count(), 0u);
 
     page.control.fetch_and(~zel::kTickEnable);
-    EXPECT_EQ(zel::clock_update_count(page), clock_update::needs_anchor);
+    EXPECT_EQ(zel::clock_update_count(page, zel::host_mono_ns()), clock_update::needs_anchor);
     EXPECT_TRUE(zel::anchor_follow_enable(page));
     const uint32_t held = page.count();
     sleep_ms(5);
-    EXPECT_EQ(zel::clock_update_count(page), clock_update::held);
+    EXPECT_EQ(zel::clock_update_count(page, zel::host_mono_ns()), clock_update::held);
     EXPECT_EQ(page.count(), held);
 }
 
@@ -91,10 +91,10 @@ TEST_F(ClockAnchor, AnUpdateDuringAChangeOfTheAnchorWritesNothing) {
     sleep_ms(2);
     page.anchor_seq.fetch_add(1); // the board is half-way through a change
     const uint64_t before = page.published.load();
-    EXPECT_EQ(zel::clock_update_count(page), clock_update::busy);
+    EXPECT_EQ(zel::clock_update_count(page, zel::host_mono_ns()), clock_update::busy);
     EXPECT_EQ(page.published.load(), before);
     page.anchor_seq.fetch_add(1); // whole again, but of a generation the word does not carry
-    EXPECT_EQ(zel::clock_update_count(page), clock_update::busy);
+    EXPECT_EQ(zel::clock_update_count(page, zel::host_mono_ns()), clock_update::busy);
     EXPECT_EQ(page.published.load(), before);
 }
 
@@ -108,7 +108,7 @@ TEST_F(ClockAnchor, ManyUpdatersAndTheWriterNeverTakeTheCountBack) {
     for (int i = 0; i < 4; ++i)
         updaters.emplace_back([&] {
             while (!stop.load())
-                zel::clock_update_count(page);
+                zel::clock_update_count(page, zel::host_mono_ns());
         });
     std::thread writer([&] {
         for (int i = 0; i < 200 && !stop.load(); ++i) {
