@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zel {
 
@@ -19,11 +20,20 @@ namespace zel {
 // move between -kStressOffsetMs and +kStressOffsetMs.
 inline constexpr int64_t kStressOffsetMs = 5000;
 
+// Each query is timed on its own: the time of a call falls in one of
+// kQueryBuckets buckets, 16 to each power of two (within 1/16 of the time).
+inline constexpr size_t kQueryBuckets = 64 * 16;
+
 struct stress_figures {
     uint64_t queries = 0;
-    uint64_t longest_ns = 0;
+    uint64_t longest_ns = 0; // the slowest single call
     uint64_t violations = 0;
     std::string first_violation;
+    std::vector<uint64_t> query_ns = std::vector<uint64_t>(kQueryBuckets); // calls per bucket
+
+    void add_query(uint64_t ns);
+    // The time (ns) within which the fraction `q` of the calls returned.
+    uint64_t quantile_ns(double q) const;
 };
 
 // Runs `threads` reader threads in this process for `seconds` (this

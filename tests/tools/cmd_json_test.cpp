@@ -122,7 +122,8 @@ TEST_F(ZeltimeJson, EveryReadingCommandPrintsItsRecord) {
           {"/hour", k::number, 12}, {"/minute", k::number, 0}, {"/second", k::number, 0},
           {"/day_of_week", k::number, 1}}},
         {{"stress", "--seconds", "1", "--processes", "1", "--threads", "1", "--json"},
-         {{"/queries_per_second", k::number}, {"/longest_query_ns", k::number},
+         {{"/queries_per_second", k::number}, {"/query_p99_ns", k::number},
+          {"/query_p999_ns", k::number}, {"/longest_query_ns", k::number},
           {"/violations", k::number, 0}}},
     };
     for (const json_case& c : cases) {

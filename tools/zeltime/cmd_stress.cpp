@@ -1,8 +1,12 @@
 // stress [--seconds N] [--processes P] [--threads T]: boots a handset of its
 // own (manual clock), runs P reader processes of T threads each against it
-// while this process drives it, and reports queries per second, the
-// longest query and the violations (which must be 0).
+// while this process drives it, and reports queries per second, the 99th
+// and 99.9th percentiles and the maximum of the single calls' times, and
+// the violations (which must be 0).
 #include "command.h"
+
+#include <cstdlib>
+#include <cstring>
 
 #include "handset_control.h"
 #include "number_text.h"
@@ -32,6 +36,8 @@ struct stress_args {
 record figures_record(const zel::stress_figures& all, uint32_t seconds) {
     record r;
     r["queries_per_second"] = static_cast<uint64_t>(static_cast<double>(all.queries) / seconds + 0.5);
+    r["query_p99_ns"] = all.quantile_ns(0.99);
+    r["query_p999_ns"] = all.quantile_ns(0.999);
     r["longest_query_ns"] = all.longest_ns;
     r["violations"] = all.violations;
     if (all.violations)
@@ -79,8 +85,12 @@ reader_process start_reader(const std::string& dir, uint32_t seconds, uint32_t t
 }
 
 zel::stress_figures finish_reader(reader_process& r) {
-    char line[1024] = {};
-    const bool got = r.out && fgets(line, sizeof line, r.out);
+    // One line of any length: the buckets of the calls' times are in it.
+    char* text = nullptr;
+    size_t size = 0;
+    const bool got = r.out && getline(&text, &size, r.out) > 0;
+    const std::string line = got ? std::string(text, std::strcspn(text, "\n")) : std::string();
+    free(text);
     if (r.out)
         fclose(r.out);
     int status = 0;
