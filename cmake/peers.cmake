@@ -3,21 +3,17 @@
 # from where every boot installs them into the handset's DIR/lib together
 # with libzel_time.so as zel_time.dll (emu/lib_install.cpp).
 #
-# Each module keeps what it links to itself: hidden visibility, static
-# helpers made local (--exclude-libs) and its own references bound inside it
-# (-Bsymbolic), so that a process exporting symbols of the same names (the
-# tests do) never lends them to a peer. Only the platform's entry points,
+# Each module keeps what it links statically to itself: hidden visibility,
+# static helpers made local (--exclude-libs) and its own references bound
+# inside it (-Bsymbolic), so that a process exporting symbols of the same
+# names (the tests do) never lends them to a peer. The handset's plumbing
+# is the one shared library they use. Only the platform's entry points,
 # marked ZEL_PEER and listed in emu/peers/exports.map, are exported.
-add_library(zel_peer_support STATIC
-  emu/peers/peer_handset.cpp emu/smem_region.cpp emu/modem_protocol.cpp emu/local_channel.cpp
-  emu/number_text.cpp platform/host/segment_map.cpp platform/host/handset_dir.cpp
-  platform/host/handset_dir_handle.cpp platform/host/handset_log.cpp
-  platform/host/handset_shm_name.cpp platform/host/printable_text.cpp platform/host/utc_text.cpp)
+add_library(zel_peer_support STATIC emu/peers/peer_handset.cpp)
 set_target_properties(zel_peer_support PROPERTIES
   C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
-target_include_directories(zel_peer_support PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/emu
-  ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR}/platform/host)
-target_link_libraries(zel_peer_support PUBLIC Threads::Threads rt ${CMAKE_DL_LIBS})
+target_include_directories(zel_peer_support PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
+target_link_libraries(zel_peer_support PUBLIC zel_plumbing Threads::Threads rt ${CMAKE_DL_LIBS})
 
 function(zel_peer target file_name)
   add_library(${target} MODULE ${ARGN})

@@ -1,11 +1,11 @@
 # cmake -DBUILD=DIR -DPYTHON=EXE -DPACKAGE_DIR=REL -P install_check.cmake
-# Installs the python component of the build in DIR into a fresh prefix and
+# Installs the build in DIR into a fresh prefix (the package with the
+# project's shared libraries that its extension and its client link) and
 # checks that Python finds the package there, with its extension, its
 # library client and its pytest plugin's entry point.
 set(prefix ${BUILD}/python/install-check)
 file(REMOVE_RECURSE ${prefix})
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix} --component python
-  RESULT_VARIABLE rc)
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed")
 endif()

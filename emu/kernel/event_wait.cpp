@@ -52,10 +52,6 @@ int take(const wait_target& t) {
     }
 }
 
-uint64_t ms_to_ticks(uint64_t ms) {
-    return (ms * kTickRate + 999) / 1000;
-}
-
 // How long to sleep before looking at a deadline on the time line again.
 timespec slice_until(const sleep_clock_page& clock, uint64_t deadline) {
     const uint64_t now = clock.timeline.load();

@@ -17,8 +17,8 @@ bool is_notice(const uint32_t* words, uint32_t size) {
 
 } // namespace
 
-int kernel_time_notice(const void* record, uint32_t size) {
-    auto* journal = reinterpret_cast<notice_journal*>(segment()->journal);
+int kernel_time_notice(handset_segment& seg, const void* record, uint32_t size) {
+    auto* journal = reinterpret_cast<notice_journal*>(seg.journal);
     uint32_t words[4] = {};
     if (!record || (size != 12 && size != 16)) {
         journal->refused.fetch_add(1, std::memory_order_relaxed);
@@ -35,7 +35,7 @@ int kernel_time_notice(const void* record, uint32_t size) {
     notice_entry entry{};
     entry.index = index;
     entry.arrived_utc_ns = static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-    entry.arrived_count = segment()->clock.count();
+    entry.arrived_count = seg.clock.count();
     entry.size = size;
     std::memcpy(entry.words, words, sizeof words);
     notice_slot_publish(journal->slots[index % kJournalSlots], entry);

@@ -70,8 +70,11 @@ struct notice_journal {
     alignas(64) notice_slot slots[kJournalSlots];
 };
 
-// The kernel's handler of IOCTL_TIME_NOTICE: TRUE when the record was kept.
-int kernel_time_notice(const void* record, uint32_t size);
+struct handset_segment;
+
+// The kernel's handler of IOCTL_TIME_NOTICE, for a process of the handset
+// whose segment is `seg`: TRUE when the record was kept.
+int kernel_time_notice(handset_segment& seg, const void* record, uint32_t size);
 
 } // namespace zel
 

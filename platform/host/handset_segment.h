@@ -24,6 +24,9 @@ inline constexpr uint32_t kSegmentMagic = 0x485A454Cu; // "LEZH"
 inline constexpr uint32_t kSegmentVersion = 2;
 inline constexpr uint32_t kTickRate = 32768; // sleep-clock ticks per second
 
+// Milliseconds to ticks, rounded up: 131,040,000 ms is 0xFFF00000 ticks.
+inline uint64_t ms_to_ticks(uint64_t ms) { return (ms * kTickRate + 999) / 1000; }
+
 inline constexpr uint32_t kTickPagePhys = 0xC0100000u;
 inline constexpr uint32_t kTickPageSize = 0x1000u;
 inline constexpr uint32_t kTickEnable = 0x1u; // bit 0 of the control register

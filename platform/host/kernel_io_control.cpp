@@ -1,6 +1,7 @@
 // The kernel I/O control on the host: the emulated kernel serves the one
 // code the time service sends, IOCTL_TIME_NOTICE; every other code fails.
 #include "emu/kernel/notice_journal.h"
+#include "handset_segment.h"
 #include "platform/core.h"
 
 namespace {
@@ -13,5 +14,5 @@ extern "C" int core_kernel_io_control(uint32_t code, const void* in, uint32_t in
         *returned = 0;
     if (code != kIoctlTimeNotice)
         return 0;
-    return zel::kernel_time_notice(in, in_size);
+    return zel::kernel_time_notice(*zel::segment(), in, in_size);
 }

@@ -7,8 +7,6 @@ namespace zel {
 
 uint64_t clock_timeline() { return segment()->clock.timeline.load(std::memory_order_acquire); }
 
-uint64_t ms_to_ticks(uint64_t ms) { return (ms * kTickRate + 999) / 1000; }
-
 uint32_t clock_changes() { return segment()->clock.changes.load(std::memory_order_acquire); }
 
 void clock_wait(uint32_t seen, uint64_t deadline) {

@@ -4,14 +4,14 @@
 #ifndef ZEL_PLATFORM_HOST_SLEEP_CLOCK_WAIT_H
 #define ZEL_PLATFORM_HOST_SLEEP_CLOCK_WAIT_H
 
+#include "handset_segment.h"
+
 #include <cstdint>
 
 namespace zel {
 
 // Ticks the counter has run since boot; never goes back.
 uint64_t clock_timeline();
-// Milliseconds to ticks, rounded up: 131,040,000 ms is 0xFFF00000 ticks.
-uint64_t ms_to_ticks(uint64_t ms);
 // The clock's change count; take it before looking at the time line.
 uint32_t clock_changes();
 // Sleeps until the time line may have reached `deadline` or the change
