@@ -1,5 +1,6 @@
-// What the board answers on its control channel. A request is one line of
-// words; the answer starts with "ok" or "error: ".
+// What the board answers on its control channel (board_protocol.h): each
+// request parsed and checked, then done; the answer starts with "ok" or
+// "error: ".
 #ifndef ZEL_EMU_BOARD_REQUESTS_H
 #define ZEL_EMU_BOARD_REQUESTS_H
 

@@ -83,15 +83,25 @@ namespace {
 
 using steady = std::chrono::steady_clock;
 
+// The answer to a packet of `length` bytes whose start `buf` holds (it is
+// received with MSG_TRUNC, which gives the whole length): one longer than a
+// request may be is refused, never read as what its start says.
+std::string answer_packet(const std::string& buf, ssize_t length,
+                          const std::function<std::string(const std::string&)>& handler) {
+    if (static_cast<size_t>(length) > buf.size())
+        return "error: a request is at most " + std::to_string(buf.size()) + " bytes";
+    return handler(buf.substr(0, static_cast<size_t>(length)));
+}
+
 // Answers requests until the peer closes or the connection is shut down.
 void serve_requests(int connection,
                     const std::function<std::string(const std::string&)>& handler) {
     std::string buf(kMaxPacket, '\0');
     for (;;) {
-        ssize_t n = recv(connection, buf.data(), buf.size(), 0);
+        ssize_t n = recv(connection, buf.data(), buf.size(), MSG_TRUNC);
         if (n <= 0)
             break;
-        std::string answer = handler(buf.substr(0, static_cast<size_t>(n)));
+        std::string answer = answer_packet(buf, n, handler);
         if (send(connection, answer.data(), answer.size(), MSG_NOSIGNAL) < 0)
             break;
     }
@@ -118,14 +128,14 @@ void serve_tracked(live_connections& live, std::list<served>::iterator self,
     const int c = self->fd;
     std::string buf(kMaxPacket, '\0');
     while (peer_is_own_user(c)) {
-        ssize_t n = recv(c, buf.data(), buf.size(), 0);
+        ssize_t n = recv(c, buf.data(), buf.size(), MSG_TRUNC);
         if (n <= 0)
             break;
         {
             std::lock_guard guard(live.mutex);
             self->busy = true;
         }
-        const std::string answer = handler(buf.substr(0, static_cast<size_t>(n)));
+        const std::string answer = answer_packet(buf, n, handler);
         const bool sent = send(c, answer.data(), answer.size(), MSG_NOSIGNAL) >= 0;
         std::lock_guard guard(live.mutex);
         self->busy = false;

@@ -2,10 +2,10 @@
 
 #include "handset_dir.h"
 #include "handset_log.h"
+#include "input_bounds.h"
 #include "local_channel.h"
 #include "modem_clock.h"
 #include "modem_protocol.h"
-#include "number_text.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -27,11 +27,6 @@ std::string pair_text(uint32_t tick, uint64_t stamp) {
     char buf[64];
     snprintf(buf, sizeof buf, "%u 0x%016" PRIx64, tick, stamp);
     return buf;
-}
-
-std::string refuse(const std::string& dir, const std::string& why) {
-    handset_log(dir, "modem", "refused a request: " + why);
-    return "error: " + why;
 }
 
 } // namespace
@@ -114,17 +109,22 @@ int modem_device::send_bases_locked(const pair& p, pid_t pid) {
     return sent;
 }
 
-void modem_device::set_user_time(uint64_t stamp, pid_t from) {
+bool modem_device::set_user_time(uint64_t stamp, pid_t from, std::string& why) {
     std::lock_guard guard(mutex_);
     const pair before = bases_locked();
-    offset_fine_ += fine_from_stamp(stamp) - fine_from_stamp(before.stamp);
-    shared_.offset_ms.store(ms_from_fine(offset_fine_));
+    const int64_t offset = offset_fine_ + fine_from_stamp(stamp) - fine_from_stamp(before.stamp);
+    const int64_t offset_ms = ms_from_fine(offset);
+    if (!modem_offset_check(offset_ms, std::to_string(offset_ms), why))
+        return false;
+    offset_fine_ = offset;
+    shared_.offset_ms.store(offset_ms);
     const pair p = bases_locked();
     const int sent = send_bases_locked(p, 0);
     handset_log(dir_, "modem",
                 "user time " + stamp_utc_text(stamp) + " from pid " + std::to_string(from) +
                     "; offset now " + std::to_string(ms_from_fine(offset_fine_)) + " ms; sent (" +
                     pair_text(p.tick, p.stamp) + ") to " + std::to_string(sent));
+    return true;
 }
 
 std::string modem_device::show() {
@@ -156,13 +156,7 @@ std::string modem_device::show() {
     return out;
 }
 
-std::string modem_device::set_offset(const std::string& text) {
-    int64_t ms;
-    std::string why;
-    if (!parse_i64(text, ms, why))
-        return refuse(dir_, why);
-    if (ms > kModemOffsetLimitMs || ms < -kModemOffsetLimitMs)
-        return refuse(dir_, "an offset of " + text + " ms is beyond 10^13 ms");
+std::string modem_device::set_offset(int64_t ms) {
     std::lock_guard guard(mutex_);
     offset_fine_ = fine_from_ms(ms);
     shared_.offset_ms.store(ms);
@@ -183,36 +177,13 @@ std::string modem_device::push() {
     return "ok " + pair_text(p.tick, p.stamp);
 }
 
-// "state set|clear ENTRY BITS"
-std::string modem_device::change_state(const std::vector<std::string>& w) {
-    uint32_t entry, bits;
-    std::string why;
-    if (w.size() != 5 || (w[2] != "set" && w[2] != "clear"))
-        return refuse(dir_, "say modem state set|clear ENTRY BITS");
-    if (!parse_u32(w[3], entry, why) || !parse_u32(w[4], bits, why))
-        return refuse(dir_, why);
-    if (entry >= kSmsmEntries)
-        return refuse(dir_, "there are " + std::to_string(kSmsmEntries) + " state entries, 0 to " +
-                                std::to_string(kSmsmEntries - 1));
-    const bool set = w[2] == "set";
+std::string modem_device::change_state(bool set, uint32_t entry, uint32_t bits) {
     smsm_state_change(shared_, entry, set ? bits : 0, set ? 0 : bits);
     const uint32_t now = smsm_state_get(shared_, entry);
     handset_log(dir_, "modem",
-                "state " + w[2] + " " + hex32(bits) + " in entry " + std::to_string(entry) +
-                    ": now " + hex32(now));
+                std::string("state ") + (set ? "set " : "clear ") + hex32(bits) + " in entry " +
+                    std::to_string(entry) + ": now " + hex32(now));
     return "ok " + hex32(now);
-}
-
-std::string modem_device::answer(const std::vector<std::string>& w) {
-    if (w.size() == 2 && w[1] == "show")
-        return show();
-    if (w.size() == 3 && w[1] == "offset")
-        return set_offset(w[2]);
-    if (w.size() == 2 && w[1] == "push")
-        return push();
-    if (w.size() >= 2 && w[1] == "state")
-        return change_state(w);
-    return refuse(dir_, "unknown modem request");
 }
 
 } // namespace zel

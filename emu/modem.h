@@ -45,9 +45,19 @@ class modem_device {
     // threads of their own, and one may come in while the board halts).
     void stop();
 
-    // A board request whose first word is "modem"; the answer as the board
-    // sends it ("ok ..." or "error: ...").
-    std::string answer(const std::vector<std::string>& words);
+    // The board's "modem ..." requests, parsed and checked by the board
+    // (board_protocol.h); each answer as the board sends it ("ok ...").
+    //
+    // "ok " and one "name value" line each: stamp (0x-hex), time (its
+    // moment, utc_text.h), count, offset_ms, state0, state1, sync (0x-hex
+    // words), registered, requests, pushes; then a line a logged event,
+    // "event INDEX count C id 0xID data D0 D1 D2 pid P".
+    std::string show();
+    // Sets the offset (within modem_offset_check) and sends the new pair.
+    std::string set_offset(int64_t ms);
+    std::string push();
+    // Sets or clears `bits` of state entry `entry` (within state_entry_check).
+    std::string change_state(bool set, uint32_t entry, uint32_t bits);
 
   private:
     struct connection {
@@ -67,19 +77,14 @@ class modem_device {
     // not 0); a connection that cannot take it is shut down. mutex_ held.
     int send_bases_locked(const pair& p, pid_t pid);
     // Moves the offset so that the time is `stamp` now, and sends the new
-    // pair to every registered connection.
-    void set_user_time(uint64_t stamp, pid_t from);
-    // "ok " and one "name value" line each: stamp (0x-hex), time (its
-    // moment, utc_text.h), count, offset_ms, state0, state1, sync (0x-hex
-    // words), registered, requests, pushes; then a line a logged event,
-    // "event INDEX count C id 0xID data D0 D1 D2 pid P".
-    std::string show();
-    std::string set_offset(const std::string& text);
-    std::string push();
-    std::string change_state(const std::vector<std::string>& words);
+    // pair to every registered connection; false with the reason (and
+    // nothing changed) when that offset is beyond modem_offset_check.
+    bool set_user_time(uint64_t stamp, pid_t from, std::string& why);
 
     void serve();
     void serve_packet(const connection& c, const std::string& packet);
+    // Answers "error: WHY" and logs the packet's start.
+    void refuse(const connection& c, const std::string& why, const std::string& packet);
     void accept_one();
     void drop_idle_locked();
     void sync_run();

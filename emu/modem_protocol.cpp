@@ -1,5 +1,6 @@
 #include "modem_protocol.h"
 
+#include "input_bounds.h"
 #include "number_text.h"
 
 #include <cinttypes>
@@ -42,9 +43,22 @@ std::string user_time_message(uint64_t stamp) {
     return buf;
 }
 
-bool parse_user_time_message(const std::string& text, uint64_t& stamp) {
-    std::string arg, why;
-    return split(text, "user-time", &arg, 1) && parse_u64(arg, stamp, why);
+bool parse_modem_message(const std::string& text, modem_message& message, std::string& why) {
+    std::string arg;
+    if (text == "register" || text == "request") {
+        message = {text == "register" ? modem_message::kind::registration
+                                      : modem_message::kind::request};
+        return true;
+    }
+    uint64_t stamp;
+    if (!split(text, "user-time", &arg, 1)) {
+        why = "unknown message";
+        return false;
+    }
+    if (!parse_u64(arg, stamp, why) || !user_stamp_check(stamp, why))
+        return false;
+    message = {modem_message::kind::user_time, stamp};
+    return true;
 }
 
 } // namespace zel

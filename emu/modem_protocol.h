@@ -12,7 +12,8 @@
 //   "user-time STAMP"  sets the modem's time; answered "ok", then the new
 //                      pair goes to every registered connection
 //
-// TICK is decimal, STAMP 0x-hex. Anything else is answered "error: ...".
+// TICK is decimal, STAMP 0x-hex; a user time is held to user_stamp_check.
+// Anything else is answered "error: ..." with the reason.
 #ifndef ZEL_EMU_MODEM_PROTOCOL_H
 #define ZEL_EMU_MODEM_PROTOCOL_H
 
@@ -29,7 +30,15 @@ std::string bases_message(uint32_t tick, uint64_t stamp);
 bool parse_bases_message(const std::string& text, uint32_t& tick, uint64_t& stamp);
 
 std::string user_time_message(uint64_t stamp);
-bool parse_user_time_message(const std::string& text, uint64_t& stamp);
+
+// A packet the modem receives, parsed and checked (input_bounds.h).
+struct modem_message {
+    enum class kind { registration, request, user_time };
+    kind what = kind::registration;
+    uint64_t stamp = 0; // of a user time
+};
+// False with the reason when the modem refuses it.
+bool parse_modem_message(const std::string& text, modem_message& message, std::string& why);
 
 } // namespace zel
 

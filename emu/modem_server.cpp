@@ -79,8 +79,14 @@ void modem_device::drop_idle_locked() {
 }
 
 void modem_device::serve_packet(const connection& c, const std::string& packet) {
-    uint64_t stamp;
-    if (packet == "register") {
+    modem_message m;
+    std::string why;
+    if (!parse_modem_message(packet, m, why)) {
+        refuse(c, why, packet);
+        return;
+    }
+    switch (m.what) {
+    case modem_message::kind::registration: {
         // Marked before the answer, so that nothing sent after the
         // extension heard "ok registered" can miss it.
         {
@@ -90,7 +96,9 @@ void modem_device::serve_packet(const connection& c, const std::string& packet) 
         }
         reply(c.fd, "ok registered");
         handset_log(dir_, "modem", "extension of pid " + std::to_string(c.pid) + " registered");
-    } else if (packet == "request") {
+        return;
+    }
+    case modem_message::kind::request: {
         std::unique_lock guard(mutex_);
         const pair p = bases_locked();
         const int sent = send_bases_locked(p, c.pid);
@@ -101,15 +109,22 @@ void modem_device::serve_packet(const connection& c, const std::string& packet) 
                     "bases request from pid " + std::to_string(c.pid) + ": (" +
                         std::to_string(p.tick) + ", " + stamp_utc_text(p.stamp) + ") sent to " +
                         std::to_string(sent));
-    } else if (parse_user_time_message(packet, stamp)) {
-        set_user_time(stamp, c.pid);
-        reply(c.fd, "ok");
-    } else {
-        reply(c.fd, "error: unknown message");
-        handset_log(dir_, "modem",
-                    "unknown message from pid " + std::to_string(c.pid) + ": \"" +
-                        packet.substr(0, 60) + "\"");
+        return;
     }
+    case modem_message::kind::user_time:
+        if (set_user_time(m.stamp, c.pid, why))
+            reply(c.fd, "ok");
+        else
+            refuse(c, why, packet);
+        return;
+    }
+}
+
+void modem_device::refuse(const connection& c, const std::string& why, const std::string& packet) {
+    reply(c.fd, "error: " + why);
+    handset_log(dir_, "modem",
+                "refused \"" + packet.substr(0, 80) + "\" from pid " + std::to_string(c.pid) + ": " +
+                    why);
 }
 
 void modem_device::serve() {
@@ -132,7 +147,9 @@ void modem_device::serve() {
             if (!polls[i].revents)
                 continue;
             const int fd = polls[i].fd;
-            const ssize_t n = recv(fd, buf.data(), buf.size(), MSG_DONTWAIT);
+            // MSG_TRUNC: the packet's whole length, so that one cut to the
+            // buffer is refused rather than read as what its start says.
+            const ssize_t n = recv(fd, buf.data(), buf.size(), MSG_DONTWAIT | MSG_TRUNC);
             if (n < 0 && (errno == EAGAIN || errno == EINTR))
                 continue;
             std::unique_lock guard(mutex_);
@@ -152,7 +169,11 @@ void modem_device::serve() {
             it->last = std::chrono::steady_clock::now();
             connection c = *it;
             guard.unlock();
-            serve_packet(c, buf.substr(0, static_cast<size_t>(n)));
+            if (static_cast<size_t>(n) > buf.size())
+                refuse(c, "a message is at most " + std::to_string(kMaxPacket) + " bytes",
+                       buf.substr(0, 80));
+            else
+                serve_packet(c, buf.substr(0, static_cast<size_t>(n)));
         }
     }
 }

@@ -55,9 +55,12 @@ void radio_source::accept_loop() {
         const timeval limit{2, 0};
         setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
         setsockopt(c, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+        // One word and nothing else; a longer packet is cut to the buffer,
+        // and the whole length it had tells it apart.
         char buf[32];
-        ssize_t n = own_user(c) ? recv(c, buf, sizeof buf, 0) : -1;
-        if (n != 8 || std::string(buf, 8) != "register" ||
+        const ssize_t n = own_user(c) ? recv(c, buf, sizeof buf, MSG_TRUNC) : -1;
+        if (n < 0 || static_cast<size_t>(n) > sizeof buf ||
+            std::string(buf, static_cast<size_t>(n)) != kRadioRegister ||
             send(c, "ok registered", 13, MSG_NOSIGNAL) != 13) {
             close(c);
             continue;
@@ -83,8 +86,8 @@ size_t radio_source::subscriber_count() {
     return subscribers_.size();
 }
 
-int radio_source::deliver(const std::string& hex_record) {
-    const std::string packet = "nitz " + hex_record;
+int radio_source::deliver(const ril_nitz_record& record) {
+    const std::string packet = nitz_message(record);
     std::lock_guard guard(mutex_);
     int delivered = 0;
     for (auto it = subscribers_.begin(); it != subscribers_.end();) {
@@ -97,7 +100,7 @@ int radio_source::deliver(const std::string& hex_record) {
             it = subscribers_.erase(it);
         }
     }
-    handset_log(dir_, "radio", "network time " + hex_record + " delivered to " +
+    handset_log(dir_, "radio", "network time " + nitz_hex(record) + " delivered to " +
                                    std::to_string(delivered));
     return delivered;
 }

@@ -1,10 +1,12 @@
 // The board's radio layer source: network time notifications, as
 // `zeltime nitz` injects them, delivered to every ril.dll of the handset
-// that registered. Registrations come over DIR/radio.sock ("register");
-// each notification then goes to them as "nitz <hex bytes of the record>".
+// that registered. Registrations come over DIR/radio.sock, and each
+// notification then goes to them (radio_protocol.h).
 // A registration whose peer went away is dropped at the next delivery.
 #ifndef ZEL_EMU_RADIO_SOURCE_H
 #define ZEL_EMU_RADIO_SOURCE_H
+
+#include "radio_protocol.h"
 
 #include <mutex>
 #include <string>
@@ -13,7 +15,6 @@
 
 namespace zel {
 
-inline constexpr const char* kRadioSocket = "radio.sock";
 // One registration per process of the handset that loaded ril.dll.
 inline constexpr size_t kRadioMaxSubscribers = 64;
 
@@ -26,7 +27,7 @@ public:
 
     bool start(std::string& error);
     // Sends one notification record to every registration; how many got it.
-    int deliver(const std::string& hex_record);
+    int deliver(const ril_nitz_record& record);
     // The registrations whose peer is still there.
     size_t subscriber_count();
 

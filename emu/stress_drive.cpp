@@ -1,6 +1,7 @@
 #include "stress.h"
 
 #include "handset_control.h"
+#include "radio_protocol.h"
 
 #include <chrono>
 #include <cstdio>
@@ -21,17 +22,11 @@ bool ask(const std::string& dir, const std::string& request, std::string& error)
 // A network time record with only the time-zone offset (the clock is left
 // to the offsets, which bound the set-backs).
 std::string nitz_zone_record(int32_t minutes) {
-    unsigned char r[36] = {36, 0, 0, 0, 2, 0, 0, 0};
-    const uint32_t m = static_cast<uint32_t>(minutes);
-    for (int i = 0; i < 4; ++i)
-        r[12 + i] = static_cast<unsigned char>(m >> (8 * i));
-    std::string hex;
-    char b[3];
-    for (unsigned char c : r) {
-        snprintf(b, sizeof b, "%02x", c);
-        hex += b;
-    }
-    return hex;
+    ril_nitz_record r{};
+    r.size = sizeof r;
+    r.valid = RIL_NITZ_TIME_ZONE;
+    r.time_zone_offset = minutes;
+    return nitz_hex(r);
 }
 
 } // namespace

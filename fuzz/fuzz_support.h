@@ -9,6 +9,9 @@
 //   apps_bases_fuzz.cpp     base pairs of any value from the modem side, then queries
 //   notice_decode_fuzz.cpp  the notice journal's reader and decoder on any bytes
 //   nitz_notify_fuzz.cpp    network time records of any content
+//   board_request_fuzz.cpp  the board's channel: any request, through its parser
+//   modem_message_fuzz.cpp  the modem's socket: any packet, and any pair
+//   radio_message_fuzz.cpp  the radio layer's channel: any notification or record
 #ifndef ZEL_FUZZ_FUZZ_SUPPORT_H
 #define ZEL_FUZZ_FUZZ_SUPPORT_H
 

@@ -8,6 +8,7 @@
 #include "local_channel.h"
 #include "peer.h"
 #include "platform/radio_link.h"
+#include "radio_protocol.h"
 
 #include <atomic>
 #include <chrono>
@@ -23,7 +24,6 @@ constexpr uint32_t kNitzClass = 0x00400000u;
 constexpr uint32_t kNitzCode = 0x00400012u;
 constexpr int32_t kInvalidArgument = static_cast<int32_t>(0x80070057u);
 constexpr int32_t kOutOfRegistrations = static_cast<int32_t>(0x8007000Eu);
-constexpr size_t kRecordBytes = 36;
 constexpr int kSlots = 8;
 
 struct registration {
@@ -35,23 +35,10 @@ struct registration {
 
 registration g_slots[kSlots];
 
-bool decode(const std::string& packet, unsigned char* record) {
-    if (packet.size() != 5 + kRecordBytes * 2 || packet.compare(0, 5, "nitz ") != 0)
-        return false;
-    for (size_t i = 0; i < kRecordBytes; ++i) {
-        const std::string byte = packet.substr(5 + 2 * i, 2);
-        char* end = nullptr;
-        record[i] = static_cast<unsigned char>(std::strtoul(byte.c_str(), &end, 16));
-        if (end != byte.c_str() + 2)
-            return false;
-    }
-    return true;
-}
-
 void serve(registration& r) {
     const std::string& dir = zel::peer::handset_dir();
     while (r.active.load()) {
-        int fd = zel::channel_subscribe(dir, "radio.sock", 1000);
+        int fd = zel::channel_subscribe(dir, zel::kRadioSocket, 1000);
         if (fd < 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             continue;
@@ -61,10 +48,12 @@ void serve(registration& r) {
             ssize_t n = recv(fd, buf, sizeof buf, 0);
             if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
                 break; // the board went away
-            unsigned char record[kRecordBytes];
-            if (n > 0 && decode(std::string(buf, static_cast<size_t>(n)), record) &&
+            ril_nitz_record record;
+            std::string why;
+            if (n > 0 && zel::parse_nitz_message(std::string_view(buf, static_cast<size_t>(n)),
+                                                 record, why) &&
                 (r.classes & kNitzClass) && r.active.load())
-                r.notify(kNitzCode, record, kRecordBytes, r.parameter);
+                r.notify(kNitzCode, &record, sizeof record, r.parameter);
         }
         close(fd);
     }

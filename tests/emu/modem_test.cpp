@@ -1,7 +1,9 @@
 // The board's modem on a handset with a manual clock: its time follows the
 // count, its offset moves it, and it answers the handshake through the
 // shared memory that the peer libraries reach.
+#include "local_channel.h"
 #include "modem_clock.h"
+#include "modem_protocol.h"
 #include "modem_shared.h"
 #include "platform/core_loader.h"
 #include "platform/modem_link.h"
@@ -120,6 +122,26 @@ TEST(Modem, BadRequestsAreRefused) {
     }
     EXPECT_EQ(show(board.dir())["offset_ms"], "0");
     EXPECT_EQ(show(board.dir())["state0"], "0x00000100");
+}
+
+// What the extension sends, sent by any process of the user straight to
+// the modem's socket: a user time beyond the service's calendar set an
+// offset of 2*10^13 ms and pushed a pair of year 2676 into the service.
+TEST(Modem, AUserTimeOnItsSocketIsHeldToTheCalendar) {
+    zel::test::handset board;
+    for (const char* bad : {"user-time 0xffffffffffffffff", "user-time 0x0fa0000000000000"}) {
+        std::string answer, error;
+        ASSERT_TRUE(zel::channel_request(board.dir(), zel::kModemSocket, bad, answer, error))
+            << error;
+        EXPECT_EQ(answer.rfind("error: a user time of ", 0), 0u) << answer;
+        EXPECT_EQ(show(board.dir())["offset_ms"], "0") << bad;
+    }
+    // One second after the boot's own time moves the offset by a second.
+    const std::string good = zel::user_time_message(boot_stamp() + 0x3200000);
+    std::string answer, error;
+    ASSERT_TRUE(zel::channel_request(board.dir(), zel::kModemSocket, good, answer, error));
+    EXPECT_EQ(answer, "ok");
+    EXPECT_EQ(show(board.dir())["offset_ms"], "1000");
 }
 
 } // namespace

@@ -47,6 +47,23 @@ TEST_F(ZeltimeEvents, ATimeThatDoesNotExistChangesNothing) {
     core_close_handle(e);
 }
 
+// Dates the platform clock can hold but the time service cannot: its
+// seconds count would wrap (year 30827 came out in 2111). Refused, naming
+// the range; its two ends are taken.
+TEST_F(ZeltimeEvents, ATimeBeyondTheServicesCalendarIsRefused) {
+    ok({"set-time", "2030-01-01 00:00:00"});
+    for (const char* bad : {"30827-12-31 23:59:59", "2116-02-06 06:28:16", "2200-01-01 00:00:00",
+                            "1980-01-05 23:59:59", "1601-01-01 00:00:00"}) {
+        auto r = run_zeltime(board.dir(), {"set-time", bad});
+        EXPECT_NE(r.status, 0) << bad;
+        EXPECT_NE(r.err.find("1980-01-06 00:00:00 to 2116-02-06 06:28:15"), std::string::npos)
+            << r.err;
+    }
+    EXPECT_EQ(ok({"rtc"}), "clock: 2030-01-01T00:00:00.000Z\nbias minutes: 0\ndaylight: no\n");
+    for (const char* end : {"1980-01-06 00:00:00", "2116-02-06 06:28:15"})
+        ok({"set-time", end});
+}
+
 TEST_F(ZeltimeEvents, EventSignalsTheNamedEvent) {
     core_handle e = core_event_create(nullptr, 0, 0, u"RegistryFlushEvent");
     ok({"event", "RegistryFlushEvent"});

@@ -6,6 +6,7 @@
 #include "emu/kernel/platform_clock.h"
 #include "emu/kernel/time_zone.h"
 #include "handset_access.h"
+#include "input_bounds.h"
 #include "platform/core_events.h"
 #include "printable_text.h"
 #include "registry_text.h"
@@ -85,6 +86,11 @@ void user_time_set(const std::string& dir, const std::string& text) {
     if (!zel::systemtime_valid(t))
         fail("'" + zel::printable_text(text) + "' is no time the clock can be set to (a Gregorian date of 1601 to " +
                  "30827, 00:00:00 to 23:59:59)",
+             failure_kind::argument);
+    // The time service takes the clock's time as a 32-bit count of seconds:
+    // beyond its calendar the time would wrap.
+    if (!zel::user_date_check(date, why))
+        fail("'" + zel::printable_text(text) + "' cannot be the user's time: " + why,
              failure_kind::argument);
     kernel_session k(dir);
     if (!zel::kernel_clock_set(*k.kernel, t))

@@ -5,6 +5,7 @@
 #include "number_text.h"
 #include "platform/radio_link.h"
 #include "printable_text.h"
+#include "radio_protocol.h"
 
 #include <cstring>
 
@@ -48,22 +49,11 @@ ril_nitz_record make_record(const nitz_args& a) {
     return r;
 }
 
-std::string hex_of(const void* data, size_t size) {
-    static const char digits[] = "0123456789abcdef";
-    std::string s;
-    for (size_t i = 0; i < size; ++i) {
-        const unsigned char b = static_cast<const unsigned char*>(data)[i];
-        s += digits[b >> 4];
-        s += digits[b & 15];
-    }
-    return s;
-}
-
 } // namespace
 
 bool nitz_deliver(const std::string& dir, const nitz_args& a) {
     const ril_nitz_record record = make_record(a);
-    return board_ask(dir, "nitz " + hex_of(&record, sizeof record)) != "0";
+    return board_ask(dir, "nitz " + zel::nitz_hex(record)) != "0";
 }
 
 } // namespace zeltime

@@ -1,0 +1,87 @@
+#include "board_protocol.h"
+
+#include "input_bounds.h"
+#include "number_text.h"
+#include "radio_protocol.h"
+
+#include <sstream>
+#include <vector>
+
+namespace zel {
+
+namespace {
+
+using kind = board_command::kind;
+
+std::vector<std::string> words_of(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;)
+        words.push_back(w);
+    return words;
+}
+
+bool refuse(std::string& why, const char* text) {
+    why = text;
+    return false;
+}
+
+bool clock_command(const std::vector<std::string>& w, board_command& c, std::string& why) {
+    if (w.size() == 2 && (w[1] == "enable" || w[1] == "disable")) {
+        c.what = w[1] == "enable" ? kind::clock_enable : kind::clock_disable;
+        return true;
+    }
+    if (w.size() != 3 || (w[1] != "set" && w[1] != "advance"))
+        return refuse(why, "unknown clock request");
+    c.what = w[1] == "set" ? kind::clock_set : kind::clock_advance;
+    return parse_u32(w[2], c.count, why);
+}
+
+bool modem_command(const std::vector<std::string>& w, board_command& c, std::string& why) {
+    if (w.size() == 2 && (w[1] == "show" || w[1] == "push")) {
+        c.what = w[1] == "show" ? kind::modem_show : kind::modem_push;
+        return true;
+    }
+    if (w.size() == 3 && w[1] == "offset") {
+        c.what = kind::modem_offset;
+        return parse_i64(w[2], c.offset_ms, why) && modem_offset_check(c.offset_ms, w[2], why);
+    }
+    if (w.size() >= 2 && w[1] == "state") {
+        if (w.size() != 5 || (w[2] != "set" && w[2] != "clear"))
+            return refuse(why, "say modem state set|clear ENTRY BITS");
+        c.what = w[2] == "set" ? kind::modem_state_set : kind::modem_state_clear;
+        return parse_u32(w[3], c.entry, why) && parse_u32(w[4], c.bits, why) &&
+               state_entry_check(c.entry, why);
+    }
+    return refuse(why, "unknown modem request");
+}
+
+} // namespace
+
+bool parse_board_command(const std::string& request, board_command& command, std::string& why) {
+    const std::vector<std::string> w = words_of(request);
+    board_command c;
+    bool ok = false;
+    if (w.empty())
+        ok = refuse(why, "empty request");
+    else if (w[0] == "ping")
+        ok = w.size() == 1 || refuse(why, "ping takes nothing");
+    else if (w[0] == "clock")
+        ok = clock_command(w, c, why);
+    else if (w[0] == "nitz") {
+        c.what = kind::nitz;
+        ok = w.size() == 2 ? parse_nitz_hex(w[1], c.record, why)
+                           : refuse(why, "a network time record is 36 bytes of hex");
+    } else if (w[0] == "radio") {
+        c.what = kind::radio_registrations;
+        ok = (w.size() == 2 && w[1] == "registrations") || refuse(why, "unknown radio request");
+    } else if (w[0] == "modem")
+        ok = modem_command(w, c, why);
+    else
+        ok = refuse(why, "unknown request");
+    if (ok)
+        command = c;
+    return ok;
+}
+
+} // namespace zel

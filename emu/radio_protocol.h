@@ -1,0 +1,31 @@
+// The radio layer source's channel, DIR/radio.sock, a seqpacket socket:
+//
+//   "register"    from a ril.dll: answered "ok registered"; from then on the
+//                 connection gets every network time notification
+//   "nitz HEX"    to it: one record (platform/radio_link.h), its 36 bytes as
+//                 72 hex digits
+//
+// The board takes the same HEX in its "nitz HEX" request. A record is
+// decoded, and held to nitz_record_check, wherever it is received.
+#ifndef ZEL_EMU_RADIO_PROTOCOL_H
+#define ZEL_EMU_RADIO_PROTOCOL_H
+
+#include "platform/radio_link.h"
+
+#include <string>
+#include <string_view>
+
+namespace zel {
+
+inline constexpr const char* kRadioSocket = "radio.sock";
+inline constexpr const char* kRadioRegister = "register";
+
+std::string nitz_hex(const ril_nitz_record& record);
+bool parse_nitz_hex(std::string_view hex, ril_nitz_record& record, std::string& why);
+
+std::string nitz_message(const ril_nitz_record& record);
+bool parse_nitz_message(std::string_view text, ril_nitz_record& record, std::string& why);
+
+} // namespace zel
+
+#endif
