@@ -34,6 +34,7 @@ TEST(BoardProtocol, TakesEachRequestWithinItsBounds) {
         {"modem offset -10000000000000", kind::modem_offset},
         {"modem state clear 7 0xffffffff", kind::modem_state_clear},
         {"modem show", kind::modem_show},
+        {"radio registrations", kind::radio_registrations},
         {nitz_request([](ril_nitz_record&) {}), kind::nitz},
         {nitz_request([](ril_nitz_record& r) { r.time_zone_offset = INT32_MIN; }), kind::nitz},
     };
@@ -78,6 +79,7 @@ TEST(BoardProtocol, RefusesWhatTheCommandLineWouldRefuseWithTheSameWords) {
         {nitz_request([](ril_nitz_record& r) { r.daylight_offset = 60; }), "without its bit"},
         {nitz_request([](ril_nitz_record& r) { r.time[2] = 3; }), "no day of the week"},
         {nitz_request([](ril_nitz_record& r) { r.time[7] = 500; }), "no milliseconds"},
+        {"radio", "unknown radio request"},
         {"reboot", "unknown request"},
     };
     for (const auto& c : cases) {
