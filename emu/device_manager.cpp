@@ -4,13 +4,17 @@
 #include "handset_dir.h"
 #include "handset_dir_handle.h"
 #include "handset_log.h"
+#include "segment_map.h"
 
 #include <cctype>
 #include <csignal>
+#include <cstring>
 #include <cstdint>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/file.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -113,6 +117,14 @@ bool hold_process_files(const dir_handle& handle, const std::string& dir, std::s
     return true;
 }
 
+// In the handset's segment, for `status` and `boot`.
+void record_phase(const segment_mapping& handset, devmgr_phase phase) {
+    if (!handset.segment)
+        return;
+    handset.segment->header.devmgr.pid.store(static_cast<uint32_t>(getpid()));
+    handset.segment->header.devmgr.phase.store(phase);
+}
+
 } // namespace
 
 bool plain_file_name(const std::string& name) {
@@ -146,23 +158,49 @@ int device_manager_run(const std::string& dir, int ready_fd) {
         say(ready_fd, error);
         return 1;
     }
+    segment_mapping handset = segment_map(dir);
+    record_phase(handset, devmgr_phase::loading);
     handset_log(dir, "devmgr", "started; " + std::to_string(entries.size()) + " built-in drivers");
     std::vector<loaded_driver> drivers;
+    std::mutex loading;
+    bool loaded = false;
+    // A halt may come while a driver's Init still runs (the time service's
+    // start-up waits for the modem for up to 25 minutes): the process then
+    // ends at once, as the platform would at power-off, rather than keep the
+    // halt waiting.
+    std::thread stopper([&] {
+        int sig = 0;
+        sigwait(&stop, &sig);
+        std::lock_guard guard(loading);
+        if (!loaded) {
+            handset_log(dir, "devmgr", std::string("stopped by ") + strsignal(sig) +
+                                           " during the drivers' start-up");
+            unlinkat(handle.fd(), kDevmgrPidFile, 0);
+            _exit(0);
+        }
+        for (auto it = drivers.rbegin(); it != drivers.rend(); ++it)
+            unload(dir, *it);
+        handset_log(dir, "devmgr", "stopped");
+        unlinkat(handle.fd(), kDevmgrPidFile, 0);
+        _exit(0); // the drivers' tasks never end; do not run their modules' teardown under them
+    });
+    std::vector<loaded_driver> up;
     for (const builtin_driver& e : entries) {
         loaded_driver d{e};
         if (load(dir, d))
-            drivers.push_back(d);
+            up.push_back(d);
     }
+    {
+        std::lock_guard guard(loading);
+        drivers = up;
+        loaded = true;
+    }
+    record_phase(handset, devmgr_phase::up);
     say(ready_fd, "ok");
     if (ready_fd >= 0)
         close(ready_fd);
-    int sig = 0;
-    sigwait(&stop, &sig);
-    for (auto it = drivers.rbegin(); it != drivers.rend(); ++it)
-        unload(dir, *it);
-    handset_log(dir, "devmgr", "stopped");
-    unlinkat(handle.fd(), kDevmgrPidFile, 0);
-    _exit(0); // the drivers' tasks never end; do not run their modules' teardown under them
+    stopper.join(); // it ends the process
+    return 0;
 }
 
 } // namespace zel

@@ -4,10 +4,13 @@
 #include "handset_dir.h"
 #include "handset_dir_handle.h"
 #include "handset_members.h"
+#include "handset_status.h"
 #include "hive_seed.h"
 #include "local_channel.h"
 #include "segment_leftover.h"
+#include "segment_map.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -21,7 +24,8 @@ namespace zel {
 
 namespace {
 
-constexpr int kBootTimeoutMs = 10000; // for the board, and the start-up by default
+constexpr int kBoardWaitMs = 10000;
+constexpr int kWaitSliceMs = 250;
 
 std::vector<std::string> board_args(const boot_request& r, int ready_fd) {
     std::vector<std::string> a{r.bin_dir + "/zel-board", "--handset", r.board.dir};
@@ -44,14 +48,23 @@ std::vector<std::string> board_args(const boot_request& r, int ready_fd) {
 
 enum class readiness { ready, failed, still_waiting };
 
-// Reads the first line a starting process writes to its ready pipe, within
-// `wait_ms`.
-readiness wait_ready(int fd, int wait_ms, std::string& error, const char* who) {
+// Reads the first line a starting process writes to its ready pipe within
+// `wait_ms`, calling `waiting` between slices of the wait.
+readiness wait_ready(int fd, int wait_ms, std::string& error, const char* who,
+                     const std::function<void()>& waiting) {
     pollfd p{fd, POLLIN, 0};
     std::string got;
     char buf[512];
+    int waited_ms = 0;
     while (got.find('\n') == std::string::npos) {
-        if (poll(&p, 1, wait_ms) <= 0) {
+        const int ready = poll(&p, 1, std::min(kWaitSliceMs, wait_ms - waited_ms));
+        if (ready == 0 && waited_ms + kWaitSliceMs < wait_ms) {
+            waited_ms += kWaitSliceMs;
+            if (waiting)
+                waiting();
+            continue;
+        }
+        if (ready <= 0) {
             error = std::string("the ") + who + " did not come up within " +
                     std::to_string(wait_ms / 1000) + " s";
             return readiness::still_waiting;
@@ -69,11 +82,13 @@ readiness wait_ready(int fd, int wait_ms, std::string& error, const char* who) {
 }
 
 // Starts `args` detached with a ready pipe, runs `meanwhile` while it
-// comes up, and waits for its first line; its output goes to the handset's
-// log, opened through the checked directory `dir`.
+// comes up, and waits for its first line, calling `waiting` between slices
+// of the wait; its output goes to the handset's log, opened through the
+// checked directory `dir`.
 readiness start_process(std::vector<std::string> args, const dir_handle& dir, const char* who,
                         int wait_ms, std::string& error,
-                        const std::function<void()>& meanwhile = {}) {
+                        const std::function<void()>& meanwhile = {},
+                        const std::function<void()>& waiting = {}) {
     int pipe_fds[2];
     if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
         error = std::string("cannot make a pipe: ") + strerror(errno);
@@ -88,7 +103,7 @@ readiness start_process(std::vector<std::string> args, const dir_handle& dir, co
     if (spawned && meanwhile)
         meanwhile();
     if (spawned)
-        r = wait_ready(pipe_fds[0], wait_ms, error, who);
+        r = wait_ready(pipe_fds[0], wait_ms, error, who, waiting);
     else
         error = "cannot start " + args[0];
     close(pipe_fds[0]);
@@ -128,8 +143,12 @@ bool handset_boot(const boot_request& r, std::string& error, std::string* note) 
     if (!dir)
         return false;
     fchmod(dir.fd(), 0700);
-    if (find_member(dir, r.board.dir, kBoardMember).state != member_state::absent) {
-        error = "a handset already runs in " + r.board.dir;
+    if (find_member(dir, r.board.dir, kBoardMember).state != member_state::absent ||
+        find_member(dir, r.board.dir, kDeviceManagerMember).state != member_state::absent) {
+        const handset_status st = handset_status_read(r.board.dir);
+        error = st.problem.empty() ? "a handset already runs in " + r.board.dir
+                                   : "a handset was left half-running in " + r.board.dir + ": " +
+                                         st.problem;
         return false;
     }
     // The hive is seeded (or checked) while the board comes up: nothing
@@ -140,7 +159,7 @@ bool handset_boot(const boot_request& r, std::string& error, std::string* note) 
         hive_ok = hive_open_or_seed(
             r.board.dir, r.etc_dir.empty() ? r.bin_dir + "/../etc" : r.etc_dir, hive_error);
     };
-    if (start_process(board_args(r, -1), dir, "board", kBootTimeoutMs, error,
+    if (start_process(board_args(r, -1), dir, "board", kBoardWaitMs, error,
                       r.board_only ? std::function<void()>() : hive) != readiness::ready)
         return false;
     if (r.board_only)
@@ -152,14 +171,30 @@ bool handset_boot(const boot_request& r, std::string& error, std::string* note) 
         return false;
     }
     const std::vector<std::string> devmgr{r.bin_dir + "/zel-devmgr", "--handset", r.board.dir};
-    switch (start_process(devmgr, dir, "device manager", r.startup_wait_ms, error)) {
+    segment_mapping handset = segment_map(r.board.dir);
+    const auto phase = [&] {
+        return handset.segment ? startup_phase_read(*handset.segment) : startup_phase{};
+    };
+    const auto waiting = [&] {
+        if (r.on_wait)
+            r.on_wait(phase());
+    };
+    const readiness started =
+        start_process(devmgr, dir, "device manager", r.startup_wait_ms, error, {}, waiting);
+    const startup_phase last = phase();
+    segment_unmap(handset);
+    switch (started) {
     case readiness::ready:
         return true;
     case readiness::still_waiting:
-        // The driver's start-up holds the device manager in the handshake;
-        // the handset runs and answers once the modem does (or the wait ends).
+        // The driver's start-up holds the device manager (in the handshake,
+        // as a rule); the handset runs and answers once the start-up ends.
         if (note)
-            *note = "the start-up still waits for the modem's handshake; see zeltime status";
+            *note = std::string("the handset runs; its start-up still waits") +
+                    (last.step == startup_step::handshake
+                         ? " for the modem's handshake (" + handshake_wait_text(last) + ")"
+                         : std::string(" (") + startup_step_name(last.step) + ")") +
+                    ": see `zeltime status`";
         error.clear();
         return true;
     case readiness::failed:

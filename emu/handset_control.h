@@ -5,7 +5,9 @@
 #define ZEL_EMU_HANDSET_CONTROL_H
 
 #include "board.h"
+#include "startup_phase.h"
 
+#include <functional>
 #include <string>
 #include <sys/types.h>
 
@@ -17,16 +19,20 @@ struct boot_request {
     std::string etc_dir; // the default registry; empty: BIN_DIR/../etc
     bool board_only = true;
     // How long to wait for the driver's start-up before returning with a
-    // note that it still runs; 0 returns as soon as the device manager is
-    // started.
+    // note that it still runs (a silent modem holds it for 25 minutes, and
+    // the caller's shell must not be held with it); 0 returns as soon as
+    // the device manager is started.
     int startup_wait_ms = 10000;
+    // Called about four times a second while the boot waits for the
+    // driver's start-up, with how far it has got.
+    std::function<void(const startup_phase&)> on_wait;
 };
 
 // Starts the handset's processes (the board; then, unless board_only, the
 // hive and the device manager with the driver's start-up) and returns once
 // it is up; false and a one-line reason when it could not (one already runs
 // there, say, or its hive is corrupt). When the start-up is still waiting
-// for the modem after a bounded wait, returns true with a `note` saying so.
+// after startup_wait_ms, returns true with a `note` saying so.
 bool handset_boot(const boot_request& request, std::string& error, std::string* note = nullptr);
 
 // Whether a device manager holds the handset in `dir`.

@@ -1,7 +1,10 @@
-// What `zeltime status` reports about a handset, read from outside it (the
-// command line shows it: tools/zeltime/status_record.h).
+// What `zeltime status` reports about a handset, read from outside it, and
+// what is wrong with it when something is, with the way out (the command
+// line shows it: tools/zeltime/status_record.h).
 #ifndef ZEL_EMU_HANDSET_STATUS_H
 #define ZEL_EMU_HANDSET_STATUS_H
+
+#include "startup_phase.h"
 
 #include <cstdint>
 #include <string>
@@ -10,9 +13,12 @@ namespace zel {
 
 struct handset_status {
     std::string dir;
-    bool running = false;
+    bool running = false; // a board holds the handset
     int board_pid = 0;
-    bool device_manager = false; // a device manager runs (a --board-only boot has none)
+    bool device_manager = false; // a device manager runs
+    int device_manager_pid = 0;
+    uint64_t boot_id = 0;
+    startup_phase startup; // none: a --board-only boot
     bool manual_clock = false;
     bool clock_enabled = false;
     uint32_t count = 0;
@@ -20,9 +26,14 @@ struct handset_status {
     int64_t boot_utc_ns = 0; // host UTC when the time line was 0
     uint32_t lock_owner = 0; // thread holding the interrupt lock, 0 when free
     uint32_t lock_recoveries = 0;
+    // One line: what is wrong and the way out; empty when nothing is.
+    std::string problem;
 };
 
 handset_status handset_status_read(const std::string& dir);
+
+// The way out of a handset in a bad state.
+inline constexpr const char* kRebootHint = "`zeltime halt`, then `zeltime boot`";
 
 } // namespace zel
 

@@ -28,8 +28,14 @@ inline constexpr uint32_t kSmemSyncItem = 83;
 inline constexpr uint32_t kSmemSyncItemSize = 4;
 // Entry 0: set by the modem once it is up; bases are asked for only then.
 inline constexpr uint32_t kSmsmModemUp = 0x100;
-// Entry 0: set by the application processor when it starts the handshake.
+// Entry 0: set by the application processor when it starts the handshake,
+// and 0x800 once its wait has ended.
 inline constexpr uint32_t kSmsmAppsSyncStart = 0x400;
+inline constexpr uint32_t kSmsmAppsSyncDone = 0x800;
+// How long the application processor waits for item 83 before it goes on
+// without: 50,000,000 ticks, 1,525.9 s (about 25.4 minutes), measured on
+// the count from when it set 0x400.
+inline constexpr uint32_t kHandshakeTimeoutTicks = 50'000'000;
 
 struct smem_event {
     uint64_t index; // arrival number, from 0
@@ -53,6 +59,7 @@ struct modem_shared {
     std::atomic<uint64_t> sync_seen_at;    // time line + 1 when it saw 0x400; 0: not yet
     std::atomic<uint64_t> sync_written_at; // time line + 1 when it wrote item 83; 0: not yet
     std::atomic<int64_t> offset_ms;        // its offset from boot UTC, as last set
+    std::atomic<uint32_t> sync_seen_count; // the count when it saw 0x400
     // Item n: (size << 32) | (offset into heap + 1); 0 while unallocated.
     std::atomic<uint64_t> items[kSmemItems];
     std::atomic<uint32_t> heap_used;

@@ -32,6 +32,7 @@ void modem_device::sync_run() {
     }
     sleep_clock_page& clock = seg_.clock;
     const uint64_t start = clock.timeline.load();
+    shared_.sync_seen_count.store(clock.count());
     shared_.sync_seen_at.store(start + 1);
     if (options_.silent) {
         handset_log(dir_, "modem", "saw 0x400 in entry 0; silent, the sync word stays 0");

@@ -84,6 +84,16 @@ static_assert(sizeof(sleep_clock_page) <= kTickPageSize);
 
 enum class segment_state : uint32_t { creating = 0, up = 1, halting = 2 };
 
+// What the device manager of this boot has got to: `status` tells a start-up
+// still running from one that is done, and a boot with no device manager
+// from one whose device manager has died.
+enum class devmgr_phase : uint32_t { none = 0, loading = 1, up = 2 };
+
+struct device_manager_record {
+    std::atomic<uint32_t> pid;
+    std::atomic<devmgr_phase> phase; // loading: its drivers' Init calls run
+};
+
 struct kernel_header {
     uint32_t magic;
     uint32_t version;
@@ -92,6 +102,7 @@ struct kernel_header {
     uint64_t boot_id;          // random, one per boot
     int64_t boot_utc_ns;       // host UTC when the timeline was 0
     std::atomic<segment_state> state;
+    device_manager_record devmgr;
 };
 
 // The interrupt lock: the owner's thread id in the low 30 bits, kWaiters

@@ -1,5 +1,7 @@
 #include "kernel_session.h"
 
+#include "time_service.h"
+
 #include "date_text.h"
 #include "emu/kernel/civil_time.h"
 #include "emu/kernel/event_namespace.h"
@@ -77,7 +79,7 @@ bool event_signal(const std::string& dir, const std::string& name) {
     return signal_in(k.kernel->seg, name);
 }
 
-void user_time_set(const std::string& dir, const std::string& text) {
+bool user_time_set(const std::string& dir, const std::string& text) {
     jul_date date{};
     std::string why;
     if (!parse_date_time(text, date, why))
@@ -92,10 +94,11 @@ void user_time_set(const std::string& dir, const std::string& text) {
     if (!zel::user_date_check(date, why))
         fail("'" + zel::printable_text(text) + "' cannot be the user's time: " + why,
              failure_kind::argument);
+    require_time_service(dir, "hands the time to the modem");
     kernel_session k(dir);
     if (!zel::kernel_clock_set(*k.kernel, t))
         fail("the platform clock refused " + zel::printable_text(text));
-    signal_in(k.kernel->seg, "TimeAtomSetUserTimeEvent");
+    return signal_in(k.kernel->seg, "TimeAtomSetUserTimeEvent");
 }
 
 rtc_reading rtc_read(const std::string& dir) {

@@ -20,9 +20,12 @@ namespace zeltime {
 bool event_signal(const std::string& dir, const std::string& name);
 
 // Sets the platform clock (universal time) to the date `text` as the user
-// would, then signals TimeAtomSetUserTimeEvent. Fails (argument) for text
-// that is not a date the clock can be set to.
-void user_time_set(const std::string& dir, const std::string& text);
+// would, then signals TimeAtomSetUserTimeEvent; false when no process of
+// the handset had the event open (a board-only handset). Fails (argument)
+// for text that is not a date the clock can be set to, and, before
+// anything is changed, where the time service could not hand the time to
+// the modem (require_time_service).
+bool user_time_set(const std::string& dir, const std::string& text);
 
 struct rtc_reading {
     SYSTEMTIME clock; // universal time

@@ -6,7 +6,9 @@
 #include "platform/radio_link.h"
 #include "printable_text.h"
 #include "radio_protocol.h"
+#include "time_service.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace zeltime {
@@ -51,9 +53,10 @@ ril_nitz_record make_record(const nitz_args& a) {
 
 } // namespace
 
-bool nitz_deliver(const std::string& dir, const nitz_args& a) {
+int nitz_deliver(const std::string& dir, const nitz_args& a) {
     const ril_nitz_record record = make_record(a);
-    return board_ask(dir, "nitz " + zel::nitz_hex(record)) != "0";
+    require_time_service(dir, "receives network time");
+    return std::atoi(board_ask(dir, "nitz " + zel::nitz_hex(record)).c_str());
 }
 
 } // namespace zeltime

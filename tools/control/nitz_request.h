@@ -16,10 +16,11 @@ struct nitz_args {
     std::string dst_offset; // minutes
 };
 
-// Delivers the record to the handset in `dir`. False when no radio
-// interface layer has registered to take it. Fails (argument) for an
-// element that is not a date or a signed 32-bit count of minutes.
-bool nitz_deliver(const std::string& dir, const nitz_args& a);
+// Delivers the record to the handset in `dir`: to how many radio interface
+// layers, 0 when none has registered to take it. Fails (argument) for an
+// element that is not a date or a signed 32-bit count of minutes, and where
+// the handset's time service could not take it (require_time_service).
+int nitz_deliver(const std::string& dir, const nitz_args& a);
 
 } // namespace zeltime
 

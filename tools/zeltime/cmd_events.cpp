@@ -7,6 +7,7 @@
 #include "kernel_session.h"
 #include "printable_text.h"
 #include "record_output.h"
+#include "time_service.h"
 
 #include <cstdio>
 #include <memory>
@@ -15,12 +16,47 @@ namespace zeltime {
 
 namespace {
 
+// What the time event thread does with each of its events.
+std::string time_event_effect(const std::string& name, const zel::handset_status& st) {
+    if (name == "TimeRegistryUpdatedEvent")
+        return "the time event thread reads the time settings and sends a settings notice";
+    if (name == "RegistryFlushEvent")
+        return "the time event thread flushes HKEY_CURRENT_USER";
+    if (name == "TimeAtomSetUserTimeEvent")
+        return user_time_handover_text(st);
+    return {};
+}
+
 void event(const context& ctx, const std::string& name) {
-    if (!event_signal(ctx.dir(), name))
+    const bool time_event = !time_event_effect(name, {}).empty();
+    const zel::handset_status st =
+        time_event ? require_time_service(ctx.dir(), "waits for " + name)
+                   : zel::handset_status_read(ctx.dir());
+    if (!event_signal(ctx.dir(), name)) {
         std::fprintf(stderr,
                      "zeltime: note: no process of the handset has '%s' open; the signal "
                      "ended with it\n",
                      zel::printable_text(name).c_str());
+        return;
+    }
+    std::printf("signalled: %s\n", zel::printable_text(name).c_str());
+    if (time_event && st.startup.step != zel::startup_step::none)
+        std::printf("next: %s\n", time_event_effect(name, st).c_str());
+}
+
+void set_time(const context& ctx, const std::string& text) {
+    const bool held = user_time_set(ctx.dir(), text);
+    const zel::handset_status st = zel::handset_status_read(ctx.dir());
+    std::printf("platform clock: set to %s UTC\n", text.c_str());
+    if (!held) {
+        std::fprintf(stderr, "zeltime: note: nothing waits for TimeAtomSetUserTimeEvent (a "
+                             "board-only handset has no time service): the modem keeps its "
+                             "time\n");
+        return;
+    }
+    std::printf("signalled: TimeAtomSetUserTimeEvent\n");
+    if (st.startup.step != zel::startup_step::none)
+        std::printf("next: %s\n", user_time_handover_text(st).c_str());
 }
 
 void rtc(const context& ctx, bool json) {
@@ -46,7 +82,7 @@ void add_event_commands(CLI::App& app, context& ctx) {
         "set-time", "set the platform clock (universal time) as the handset's user would, then "
                     "signal TimeAtomSetUserTimeEvent");
     s->add_option("DATE", *date, "\"YYYY-MM-DD HH:MM:SS\", universal time")->required();
-    s->callback([&ctx, date] { user_time_set(ctx.dir(), *date); });
+    s->callback([&ctx, date] { set_time(ctx, *date); });
 
     auto json = std::make_shared<bool>(false);
     CLI::App* r = app.add_subcommand("rtc", "the platform clock (UTC), the time zone's bias in "

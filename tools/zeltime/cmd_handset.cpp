@@ -2,11 +2,14 @@
 #include "command.h"
 
 #include "boot_options.h"
+#include "foreground.h"
 #include "handset_control.h"
 #include "handset_dir.h"
 #include "number_text.h"
 #include "printable_text.h"
+#include "startup_wait.h"
 #include "status_record.h"
+#include "wait_line.h"
 
 #include <climits>
 #include <cstdio>
@@ -17,36 +20,23 @@ namespace zeltime {
 namespace {
 
 void boot_command(const context& ctx, const boot_args& a, bool foreground) {
-    const zel::boot_request r = boot_request_of(ctx.dir(), a, bin_dir());
+    zel::boot_request r = boot_request_of(ctx.dir(), a, bin_dir());
     // The per-user default lives under directories a new account lacks; a
     // directory named by the user is taken as it is.
     std::string error;
     if (ctx.handset_option.empty() && !zel::handset_dir_make_parents(r.board.dir, error))
         fail(error);
     if (foreground) {
-        if (zel::handset_running(r.board.dir))
-            fail("a handset already runs in " + r.board.dir);
-        std::vector<std::string> args{r.bin_dir + "/zel-board",
-                                      "--handset",
-                                      r.board.dir,
-                                      "--count",
-                                      std::to_string(r.board.initial_count),
-                                      "--clock-update-us",
-                                      std::to_string(r.board.update_period_us)};
-        if (a.manual)
-            args.push_back("--manual-clock");
-        if (a.disabled)
-            args.push_back("--clock-disabled");
-        for (const std::string& m : zel::modem_board_args(r.board.modem))
-            args.push_back(m);
-        std::vector<char*> argv;
-        for (std::string& s : args)
-            argv.push_back(s.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        fail("cannot run " + args[0]);
+        run_foreground(r);
+        return;
     }
+    wait_line shown;
+    r.on_wait = [&shown](const zel::startup_phase& phase) {
+        if (const std::string text = startup_wait_text(phase); !text.empty())
+            shown.show(text);
+    };
     const std::string note = boot(r);
+    shown.end();
     std::printf("handset up in %s (%s clock)\n", r.board.dir.c_str(), a.manual ? "manual" : "live");
     if (!note.empty())
         std::printf("%s\n", note.c_str());
@@ -73,7 +63,8 @@ void add_handset_commands(CLI::App& app, context& ctx) {
         ->type_name("N");
     b->add_flag("--clock-disabled", a->disabled, "boot with TICK_ENABLE clear: the count holds");
     b->add_flag("--board-only", a->board_only, "the board alone, without the device manager");
-    b->add_flag("--foreground", *foreground, "run the board in this terminal until interrupted");
+    b->add_flag("--foreground", *foreground,
+                "run the handset in this terminal, showing its log, until Ctrl-C halts it");
     b->add_option("--modem-delay-ms", a->modem_delay_ms,
                   "sleep-clock ms from the handshake's 0x400 to the modem's sync word (default 0)")
         ->type_name("N");
@@ -108,6 +99,8 @@ void add_handset_commands(CLI::App& app, context& ctx) {
     s->callback([&ctx, json] {
         const zel::handset_status st = zel::handset_status_read(ctx.dir());
         print_record(status_record(st), *json);
+        if (!st.problem.empty())
+            fail(st.problem);
         if (!st.running)
             fail("no handset runs in " + zel::printable_text(ctx.dir()),
                  failure_kind::not_running);

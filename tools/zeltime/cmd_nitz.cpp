@@ -3,6 +3,7 @@
 #include "command.h"
 
 #include "nitz_request.h"
+#include "time_service.h"
 
 #include <cstdio>
 #include <memory>
@@ -21,8 +22,25 @@ void add_nitz_commands(CLI::App& app, context& ctx) {
     n->add_option("--dst-offset", a->dst_offset, "daylight offset in minutes (default: none sent)")
         ->type_name("N");
     n->callback([&ctx, a] {
-        if (!nitz_deliver(ctx.dir(), *a))
-            std::fprintf(stderr, "zeltime: no radio interface layer has registered\n");
+        const int delivered = nitz_deliver(ctx.dir(), *a);
+        const zel::handset_status st = zel::handset_status_read(ctx.dir());
+        if (delivered == 0)
+            fail(nitz_unregistered_text(ctx.dir(), st));
+        std::printf("delivered: to %d radio interface layer%s\n", delivered,
+                    delivered == 1 ? "" : "s");
+        if (!a->time.empty())
+            std::printf("time: %s UTC\n", a->time.c_str());
+        if (!a->tz_offset.empty())
+            std::printf("time-zone offset: %s min\n", a->tz_offset.c_str());
+        if (!a->dst_offset.empty())
+            std::printf("daylight offset: %s min\n", a->dst_offset.c_str());
+        const bool anything = !(a->time.empty() && a->tz_offset.empty() && a->dst_offset.empty());
+        if (st.startup.step != zel::startup_step::none && anything)
+            std::printf("next: the time service applies it unless NITZUpdateTime is 0%s\n",
+                        a->time.empty() ? ""
+                                        : ("; it sets the platform clock, and " +
+                                           user_time_handover_text(st))
+                                              .c_str());
     });
 }
 

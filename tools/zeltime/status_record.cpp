@@ -1,8 +1,18 @@
 #include "status_record.h"
 
+#include "modem_shared.h"
 #include "utc_text.h"
 
+#include <cinttypes>
+#include <cstdio>
+
 namespace zeltime {
+
+std::string boot_id_hex(uint64_t id) {
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "%016" PRIx64, id);
+    return buf;
+}
 
 record clock_record(const zel::handset_status& s) {
     record r;
@@ -13,15 +23,34 @@ record clock_record(const zel::handset_status& s) {
     return r;
 }
 
+record startup_record(const zel::startup_phase& p) {
+    record r;
+    r["phase"] = zel::startup_step_name(p.step);
+    if (p.step == zel::startup_step::handshake && p.waited_known) {
+        r["ticks_waited"] = p.ticks_waited;
+        r["timeout_ticks"] = zel::kHandshakeTimeoutTicks;
+    }
+    return r;
+}
+
 record status_record(const zel::handset_status& s) {
     record r;
     r["handset"] = s.dir;
     r["running"] = s.running;
-    if (!s.running)
+    if (!s.problem.empty())
+        r["problem"] = s.problem;
+    if (!s.running && !s.device_manager)
         return r;
-    r["board_pid"] = s.board_pid;
+    if (s.running)
+        r["board_pid"] = s.board_pid;
     r["device_manager"] = s.device_manager;
+    if (s.device_manager && s.device_manager_pid)
+        r["device_manager_pid"] = s.device_manager_pid;
+    if (!s.boot_id)
+        return r;
+    r["boot_id"] = boot_id_hex(s.boot_id);
     r["booted"] = zel::utc_text(s.boot_utc_ns / 1'000'000);
+    r["startup"] = startup_record(s.startup);
     r["clock"] = clock_record(s);
     record lock;
     lock["holder"] = s.lock_owner ? record{{"thread", s.lock_owner}} : record();

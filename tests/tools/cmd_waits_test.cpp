@@ -1,0 +1,77 @@
+// Waits that say what they wait for: a boot held by a silent modem says so
+// while it waits, and how to end it; a foreground boot runs the whole
+// handset with its log until interrupted.
+#include "handset_control.h"
+#include "support/cli_handset.h"
+#include "support/zeltime_process.h"
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <regex>
+
+namespace {
+
+using zel::test::run_zeltime;
+using zel::test::zeltime_process;
+
+class Waits : public zel::test::cli_handset {
+  protected:
+    void SetUp() override { dir = zel::test::temp_dir("zel-waits"); }
+    std::string status_line(const std::string& key) {
+        const std::string out = run_zeltime(dir, {"status"}).out;
+        const size_t at = out.find(key + ": ");
+        return at == std::string::npos ? "" : out.substr(at, out.find('\n', at) - at);
+    }
+};
+
+TEST_F(Waits, ABootHeldByASilentModemSaysWhatItWaitsForAndHowToEndIt) {
+    zeltime_process boot(dir, {"boot", "--manual-clock", "--modem-silent"},
+                         zeltime_process::streams::out_and_err);
+    ASSERT_TRUE(boot.wait_for("`\n")) << boot.output();
+    const std::string said = boot.output();
+    EXPECT_NE(said.find("waiting for the modem's handshake: 0 s of at most 25 min 26 s"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("every time query waits with it"), std::string::npos) << said;
+    EXPECT_NE(said.find("`zeltime halt`"), std::string::npos) << said;
+    EXPECT_EQ(status_line("startup phase"), "startup phase: handshake");
+    EXPECT_EQ(status_line("startup ticks waited"), "startup ticks waited: 0");
+
+    // The advance it names ends the wait, and the boot returns.
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(said, m, std::regex("`zeltime clock advance ([0-9]+)`")));
+    EXPECT_EQ(m[1], "50000000");
+    EXPECT_EQ(run_zeltime(dir, {"clock", "advance", m[1]}).status, 0);
+    EXPECT_EQ(boot.finish(), 0) << boot.output();
+    EXPECT_NE(boot.output().find("handset up in"), std::string::npos) << boot.output();
+    EXPECT_EQ(status_line("startup phase"), "startup phase: done");
+}
+
+TEST_F(Waits, AHaltDuringTheHandshakeEndsTheDeviceManagerAtOnce) {
+    zeltime_process boot(dir, {"boot", "--manual-clock", "--modem-silent"},
+                         zeltime_process::streams::out_and_err);
+    ASSERT_TRUE(boot.wait_for("waiting for the modem's handshake")) << boot.output();
+    auto halted = run_zeltime(dir, {"halt"});
+    EXPECT_EQ(halted.status, 0) << halted.err;
+    EXPECT_FALSE(zel::device_manager_running(dir));
+    EXPECT_FALSE(zel::handset_running(dir));
+    boot.finish();
+    EXPECT_NE(ok({"log"}).find("during the drivers' start-up"), std::string::npos)
+        << "ended by its signal, not killed after a time-out";
+}
+
+TEST_F(Waits, AForegroundBootRunsTheWholeHandsetWithItsLogUntilInterrupted) {
+    zeltime_process fg(dir, {"boot", "--foreground", "--manual-clock"},
+                       zeltime_process::streams::out_and_err);
+    ASSERT_TRUE(fg.wait_for("Ctrl-C halts it")) << fg.output();
+    EXPECT_EQ(status_line("device manager"), "device manager: yes");
+    EXPECT_EQ(status_line("startup phase"), "startup phase: done") << "the time service was loaded";
+    EXPECT_NE(fg.output().find("devmgr: loaded Drivers"), std::string::npos) << fg.output();
+    fg.signal(SIGINT);
+    EXPECT_EQ(fg.finish(), 0) << fg.output();
+    EXPECT_NE(fg.output().find("board: halted"), std::string::npos) << fg.output();
+    EXPECT_FALSE(zel::handset_running(dir));
+    EXPECT_FALSE(zel::device_manager_running(dir));
+}
+
+} // namespace
