@@ -5,6 +5,7 @@
 // module entry, so that the shared section and the clock page exist for it.
 #include "attach.h"
 
+#include "attach_state.h"
 #include "platform/core.h"
 #include "handset_dir.h"
 #include "handset_segment.h"
@@ -52,7 +53,9 @@ void* module_handle() {
 
 bool attach(const std::string& dir) {
     attached_dir_storage() = dir;
-    g_mapping = segment_map(dir);
+    std::string why;
+    g_mapping = segment_map(dir, &why);
+    attach_note(dir, g_mapping.segment, why);
     g_segment.store(g_mapping.segment ? g_mapping.segment : private_segment(),
                     std::memory_order_release);
     time_module_entry(module_handle(), DLL_PROCESS_ATTACH, nullptr);

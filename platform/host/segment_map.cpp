@@ -43,7 +43,8 @@ segment_mapping segment_map(const std::string& dir, std::string* why) {
         return fail(why, "no handset runs in " + dir);
     int fd = shm_open(name.c_str(), O_RDWR | O_CLOEXEC, 0);
     if (fd < 0)
-        return fail(why, "no handset runs in " + dir + " (" + strerror(errno) + ")");
+        return fail(why, "the shared memory of the handset in " + dir + " cannot be opened (" +
+                             strerror(errno) + ")");
     struct stat st;
     if (fstat(fd, &st) != 0 || st.st_size < static_cast<off_t>(sizeof(handset_segment)) ||
         st.st_uid != geteuid() || (st.st_mode & 077) != 0) {

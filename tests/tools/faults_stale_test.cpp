@@ -1,6 +1,7 @@
 // Faults a client and the registry survive: a handset halted and booted
 // again under a client that keeps the library loaded, and a writer killed
 // in the middle of registry writes.
+#include "attach_state.h"
 #include "registry_hive.h"
 #include "support/handset_fixture.h"
 #include "support/handset_hive.h"
@@ -36,6 +37,35 @@ TEST(StaleClient, AHandsetBootedAgainNeverSeesAnOldClientsWrites) {
     time_tod_set_apps_bases(0, &far);
     EXPECT_EQ(run_zeltime(board.dir(), {"get", "--stamp"}).out, "0x0000000000000000\n");
     EXPECT_EQ(run_zeltime(board.dir(), {"notices"}).out, "");
+}
+
+// The same client is told, when it asks, that its handset is gone, and
+// first that it was halted; status shows the boot a client can compare.
+TEST(StaleClient, IsToldThatItsHandsetIsGone) {
+    zel::test::handset board;
+    EXPECT_EQ(zel::attach_state_now().state, zel::attach_state::attached);
+    const std::string first_boot = run_zeltime(board.dir(), {"status"}).out;
+    std::string error;
+    ASSERT_TRUE(zel::handset_halt(board.dir(), error)) << error;
+    zel::attach_report a = zel::attach_state_now();
+    EXPECT_EQ(a.state, zel::attach_state::gone);
+    EXPECT_NE(a.why.find("was halted"), std::string::npos) << a.why;
+    zel::boot_request again;
+    again.board = zel::test::handset::manual();
+    again.board.dir = board.dir();
+    again.bin_dir = ZEL_BIN_DIR;
+    ASSERT_TRUE(zel::handset_boot(again, error)) << error;
+    a = zel::attach_state_now();
+    EXPECT_EQ(a.state, zel::attach_state::gone);
+    EXPECT_NE(a.why.find("booted anew since (boot "), std::string::npos) << a.why;
+    EXPECT_NE(a.why.find("start it again"), std::string::npos) << a.why;
+    const std::string second_boot = run_zeltime(board.dir(), {"status"}).out;
+    const auto boot_of = [](const std::string& status) {
+        const size_t at = status.find("boot id: ");
+        return at == std::string::npos ? std::string() : status.substr(at, 25);
+    };
+    EXPECT_FALSE(boot_of(first_boot).empty()) << first_boot;
+    EXPECT_NE(boot_of(first_boot), boot_of(second_boot));
 }
 
 TEST(RegistryKill, AWriterKilledMidWritesLeavesASoundHiveWithEveryReturnedWrite) {

@@ -1,13 +1,23 @@
 #include "handset_access.h"
 
 #include "handset_control.h"
+#include "handset_dir_handle.h"
 #include "printable_text.h"
+
+#include <sys/stat.h>
 
 namespace zeltime {
 
 void require_running(const std::string& dir) {
-    if (!zel::handset_running(dir))
-        fail("no handset runs in " + zel::printable_text(dir), failure_kind::not_running);
+    if (zel::handset_running(dir))
+        return;
+    // A directory that cannot be trusted is not looked into: say why, rather
+    // than that nothing runs there (a board may well run).
+    std::string untrusted;
+    struct stat st {};
+    if (stat(dir.c_str(), &st) == 0 && !zel::handset_dir_open(dir, untrusted))
+        fail(zel::printable_text(untrusted));
+    fail("no handset runs in " + zel::printable_text(dir), failure_kind::not_running);
 }
 
 std::string board_ask(const std::string& dir, const std::string& request) {

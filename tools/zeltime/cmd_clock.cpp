@@ -72,7 +72,7 @@ void add_ticks(CLI::App& app, context& ctx) {
         if (a->ms && !a->elapsed.empty())
             fail("--ms and --elapsed are two different reads; give one", failure_kind::argument);
         const uint32_t from = a->elapsed.empty() ? 0 : u32_arg(a->elapsed);
-        require_running(ctx);
+        require_attached(ctx);
         record r;
         if (a->ms) {
             r["ms"] = timetick_get_ms();

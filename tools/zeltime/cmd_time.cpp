@@ -63,7 +63,7 @@ void add_get(CLI::App& app, context& ctx) {
     o3->excludes(o4);
     add_json_flag(*g, f->json);
     g->callback([&ctx, f] {
-        require_running(ctx);
+        require_attached(ctx);
         const record r = time_record(f->stamp, f->ms, f->secs, f->uptime);
         if (r.size() == 1)
             print_value(r, f->json);
@@ -75,7 +75,7 @@ void add_get(CLI::App& app, context& ctx) {
 // The time of day by time_get_ms, as a moment and as the library's count,
 // and how far it is from the host's clock.
 void show_now(const context& ctx, bool json) {
-    require_running(ctx);
+    require_attached(ctx);
     u64 v{};
     time_get_ms(&v);
     const int64_t ms = static_cast<int64_t>(as_u64(v));
@@ -99,7 +99,7 @@ void add_bases(CLI::App& app, context& ctx) {
         std::string why;
         if (!zel::parse_u32(*tick, t, why) || !zel::parse_u64(*stamp, s, why))
             fail(why, failure_kind::argument);
-        require_running(ctx);
+        require_attached(ctx);
         const time_stamp pair{static_cast<uint32_t>(s), static_cast<uint32_t>(s >> 32)};
         time_tod_set_apps_bases(t, &pair);
     });

@@ -44,6 +44,11 @@ std::string bin_dir();
 
 // Ends with an error unless a handset runs in ctx.dir().
 inline void require_running(const context& ctx) { require_running(ctx.dir()); }
+// For the commands that call the time service library in this process:
+// ends with an error (naming why) unless a handset runs in ctx.dir() and
+// the library attached to it, not to a handset since halted, nor to its
+// private zero record, which it would answer from without a word.
+void require_attached(const context& ctx);
 
 void add_handset_commands(CLI::App& app, context& ctx); // boot, halt, status
 void add_log_command(CLI::App& app, context& ctx);      // log

@@ -1,0 +1,41 @@
+// What the time service library in this process attached to. The library's
+// process attach (platform/host/attach.cpp) notes it here, in the plumbing
+// library that every program of the emulation shares with the time service
+// library it loads, so that a program beside the library (zeltime) can tell
+// whether the library answers for the handset or from its private zero
+// record, which it does without a word.
+//
+// A process belongs to the boot it attached to: after a halt and a new boot
+// in the same directory it keeps the old, dead handset's record (its time
+// stands still) until it is started again. attach_state_now() tells it so.
+#ifndef ZEL_PLATFORM_HOST_ATTACH_STATE_H
+#define ZEL_PLATFORM_HOST_ATTACH_STATE_H
+
+#include "handset_segment.h"
+
+#include <string>
+
+namespace zel {
+
+enum class attach_state {
+    not_loaded,   // no time service library has attached in this process
+    attached,     // to the handset that runs in its directory now
+    not_attached, // to no handset: none ran there, or it was refused (why)
+    gone,         // to a handset since halted, or booted anew (why)
+};
+
+struct attach_report {
+    attach_state state = attach_state::not_loaded;
+    std::string why; // one line, for not_attached and gone
+};
+
+// By the library's attach: the directory it attached to, the segment it
+// mapped (null when none) and, when none, why not.
+void attach_note(const std::string& dir, const handset_segment* mapped, const std::string& why);
+
+// The attach as it stands now, looked at against the directory.
+attach_report attach_state_now();
+
+} // namespace zel
+
+#endif

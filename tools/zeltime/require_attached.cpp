@@ -1,0 +1,26 @@
+#include "command.h"
+
+#include "attach_state.h"
+#include "printable_text.h"
+
+namespace zeltime {
+
+void require_attached(const context& ctx) {
+    require_running(ctx);
+    const zel::attach_report a = zel::attach_state_now();
+    switch (a.state) {
+    case zel::attach_state::attached:
+        return;
+    case zel::attach_state::gone:
+        fail(zel::printable_text(a.why));
+    case zel::attach_state::not_attached:
+        fail("the handset in " + zel::printable_text(ctx.dir()) +
+             " runs, but the time service in this process could not attach to it: " +
+             zel::printable_text(a.why));
+    case zel::attach_state::not_loaded:
+        break;
+    }
+    fail("the time service library has not attached in this process");
+}
+
+} // namespace zeltime
