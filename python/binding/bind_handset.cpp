@@ -63,13 +63,9 @@ void add_handset(py::module_& m) {
         .def_readwrite("modem_silent", &zeltime::boot_args::modem_silent)
         .def_readwrite("modem_state_clear", &zeltime::boot_args::modem_state_clear);
     m.def("boot", &boot, release_gil(), "Boots a handset; the note of a start-up still waiting.");
-    m.def(
-        "halt",
-        [](const std::string& dir) {
-            std::string error;
-            return zel::handset_halt(dir, error);
-        },
-        release_gil(), "Stops the handset's processes; False when none ran.");
+    m.def("halt", &zeltime::halt, release_gil(),
+          "Stops the handset's processes; False when none "
+          "ran.");
     m.def("running", [](const std::string& dir) { return zel::handset_running(dir); });
     m.def("status", &status);
     m.def("board_ask", &zeltime::board_ask, release_gil(), "One request to the board.");

@@ -174,7 +174,9 @@ class Handset:
     def halt(self) -> bool:
         """Stops every process of the handset and removes its shared
         memory; the registry hive stays. False when no handset ran there
-        (stopping a stopped handset is no error)."""
+        (stopping a stopped handset is no error). Raises RefusedError, and
+        stops nothing, when what holds the directory is not verifiably the
+        handset's own processes."""
         self._client.close(wait=0.2)
         return _zeltime.halt(self._directory)
 

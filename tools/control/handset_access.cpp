@@ -28,4 +28,12 @@ std::string board_ask(const std::string& dir, const std::string& request) {
     return answer;
 }
 
+bool halt(const std::string& dir) {
+    std::string error;
+    const zel::halt_outcome outcome = zel::handset_stop(dir, error);
+    if (outcome == zel::halt_outcome::refused)
+        fail(error);
+    return outcome == zel::halt_outcome::halted;
+}
+
 } // namespace zeltime

@@ -20,6 +20,12 @@ namespace zeltime {
 // Fails (not_running) unless a handset runs in `dir`.
 void require_running(const std::string& dir);
 
+// Stops every process of the handset in `dir` (handset_stop): true when
+// it halted one, false when none ran there (stopping a stopped handset is
+// no error). Fails (refused) when what holds the handset is not verifiably
+// its own.
+bool halt(const std::string& dir);
+
 // One request to the board of the handset in `dir`; its answer without
 // "ok". Fails (not_running) when none runs there, and (refused) with the
 // board's reason when it refuses.

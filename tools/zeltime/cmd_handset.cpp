@@ -79,14 +79,10 @@ void add_handset_commands(CLI::App& app, context& ctx) {
     app.add_subcommand("halt", "stop every process of the handset; the registry stays")
         ->callback([&ctx] {
             const std::string dir = ctx.dir();
-            std::string error;
-            const zel::halt_outcome outcome = zel::handset_stop(dir, error);
-            if (outcome == zel::halt_outcome::halted) {
+            if (halt(dir)) {
                 std::printf("halted %s\n", zel::printable_text(dir).c_str());
                 return;
             }
-            if (outcome == zel::halt_outcome::refused)
-                fail(error);
             // Stopping a stopped handset succeeds, as stopping a stopped
             // service does.
             std::printf("no handset runs in %s; nothing to halt\n",
