@@ -7,6 +7,7 @@
 #include "handset_dir.h"
 #include "handset_status.h"
 #include "number_text.h"
+#include "printable_text.h"
 
 #include <pybind11/stl.h>
 
@@ -35,6 +36,7 @@ py::dict status(const std::string& dir) {
     d["clock_enabled"] = s.clock_enabled;
     d["count"] = s.count;
     d["timeline"] = s.timeline;
+    d["boot_utc_ns"] = s.boot_utc_ns;
     d["lock_owner"] = s.lock_owner;
     d["lock_recoveries"] = s.lock_recoveries;
     return d;
@@ -67,8 +69,12 @@ void add_handset(py::module_& m) {
           "Stops the handset's processes; False when none "
           "ran.");
     m.def("running", [](const std::string& dir) { return zel::handset_running(dir); });
+    m.def("require_running", &zeltime::require_running, "NotRunningError unless one runs.");
     m.def("status", &status);
     m.def("board_ask", &zeltime::board_ask, release_gil(), "One request to the board.");
+    m.def(
+        "printable_text", [](const std::string& text) { return zel::printable_text(text); },
+        "Outside text as a message shows it: control bytes escaped, cut at a bound.");
     m.def("log_path", [](const std::string& dir) { return zel::handset_path(dir, zel::kLogFile); });
     m.def("check_u32", &checked<uint32_t, zel::parse_u32>,
           "A number as the command line takes it.");

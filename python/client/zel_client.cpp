@@ -23,9 +23,11 @@
 // calls need no handset. It ends at the end of its input.
 #include "calendar_args.h"
 #include "failure.h"
+#include "handset_access.h"
 #include "handset_control.h"
 #include "handset_dir.h"
 #include "number_text.h"
+#include "printable_text.h"
 #include "tick_unit_names.h"
 #include "zel_time.h"
 
@@ -58,11 +60,10 @@ struct client {
 
     // The time calls answer for the handset attached to at load only.
     void require_attached() const {
+        zeltime::require_running(dir);
         pid_t now = 0;
-        if (!zel::handset_running(dir, &now))
-            fail("no handset runs in " + dir, failure_kind::not_running);
-        if (now != board)
-            throw stale{"the handset in " + dir + " was booted again"};
+        if (!zel::handset_running(dir, &now) || now != board)
+            throw stale{"the handset in " + zel::printable_text(dir) + " was booted again"};
     }
 
     std::string answer(const std::vector<std::string>& w, const std::string& rest);

@@ -1,6 +1,7 @@
 """Booting and halting: what a boot returns, what leaving the block does,
 and the boot options."""
 
+import datetime
 import os
 
 import pytest
@@ -23,6 +24,7 @@ def test_a_boot_returns_with_the_start_up_done_and_leaving_halts_and_removes_it(
         s = h.status()
         assert (s.running, s.device_manager, s.manual_clock, s.clock_enabled) == (
             True, True, True, True)
+        assert abs(datetime.datetime.now(datetime.timezone.utc) - s.booted).total_seconds() < 60
         assert h.startup_note == ""
         assert h.modem.sync != 0, "the handshake is done"
         # The modem answers the start-up's bases request on a thread of the
@@ -41,7 +43,8 @@ def test_a_named_directory_stays_and_halting_a_halted_handset_is_no_error(tmp_pa
         assert not h.running
         assert h.halt() is False
     assert directory.is_dir()
-    assert not zeltime.Handset(directory).status().running
+    assert zeltime.Handset(directory).status() == zeltime.Status(
+        str(directory), False, 0, False, False, False, 0, 0, None, 0, 0)
 
 
 @pytest.mark.parametrize("options, count, enabled, manual, device_manager", [

@@ -16,7 +16,7 @@ import subprocess
 import threading
 from typing import List, Optional
 
-from . import errors
+from . import _zeltime, errors
 
 CLIENT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "zel-client")
 
@@ -65,8 +65,9 @@ class LibraryClient:
         if not line:
             status = process.poll()
             self._stop(0)
-            raise errors.ClientError(
-                f"the library client of {self.directory} ended (status {status})")
+            raise errors.ClientError(f"the library client of "
+                                     f"{_zeltime.printable_text(self.directory)} ended "
+                                     f"(status {status})")
         word, _, rest = line.rstrip("\n").partition(" ")
         if word == "error":
             word, _, rest = rest.partition(" ")

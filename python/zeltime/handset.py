@@ -17,7 +17,11 @@ PathLike = Union[str, "os.PathLike[str]"]
 DateLike = Union[datetime.datetime, str]
 
 _UTC = datetime.timezone.utc
-_UNIX_EPOCH = datetime.datetime(1970, 1, 1, tzinfo=_UTC)
+
+
+def _utc_of_ns(ns: int) -> datetime.datetime:
+    """The host's universal time of nanoseconds since 1970-01-01."""
+    return datetime.datetime(1970, 1, 1, tzinfo=_UTC) + datetime.timedelta(microseconds=ns // 1000)
 
 
 def _date_text(when: DateLike) -> str:
@@ -134,8 +138,7 @@ class Handset:
         boot``, say); leaving the context leaves it running. Raises
         NotRunningError when none runs there."""
         path = os.path.abspath(os.fspath(directory))
-        if not _zeltime.running(path):
-            raise _not_running(path)
+        _zeltime.require_running(path)
         return cls(path)
 
     def __enter__(self) -> "Handset":
@@ -183,7 +186,7 @@ class Handset:
     def status(self) -> Status:
         """Whether the handset runs, and its clock, as ``zeltime status``
         reports them; a handset that does not run has running False."""
-        return Status(directory=self._directory, **_zeltime.status(self._directory))
+        return _status(self._directory)
 
     def log(self) -> str:
         """The handset's log: what the board, its modem and peers, and the
@@ -193,7 +196,7 @@ class Handset:
             with open(path, encoding="utf-8", errors="replace") as f:
                 return f.read()
         except FileNotFoundError:
-            raise errors.Error(f"no log in {self._directory}") from None
+            raise errors.Error(f"no log in {_zeltime.printable_text(self._directory)}") from None
 
     # The library's calls, made by this handset's client process.
 
@@ -241,8 +244,7 @@ class Handset:
     def notices(self, start: int = 0) -> List[Notice]:
         """The kernel's journal of time notices from arrival number
         ``start`` on, oldest first, as ``zeltime notices`` lists them."""
-        return [Notice(arrived=_UNIX_EPOCH + datetime.timedelta(
-                    microseconds=n.pop("arrived_utc_ns") // 1000), **n)
+        return [Notice(arrived=_utc_of_ns(n.pop("arrived_utc_ns")), **n)
                 for n in _zeltime.notices(self._directory, _zeltime.check_u64(number(start)))]
 
     def event(self, name: str) -> bool:
@@ -324,10 +326,8 @@ class Clock:
         _zeltime.board_ask(self._directory, request)
 
     def _running_status(self) -> Status:
-        s = Status(directory=self._directory, **_zeltime.status(self._directory))
-        if not s.running:
-            raise _not_running(self._directory)
-        return s
+        _zeltime.require_running(self._directory)
+        return _status(self._directory)
 
 
 class Modem:
@@ -447,6 +447,7 @@ class Registry:
         _zeltime.reg_export_file(self._directory, key, os.fspath(path))
 
 
-
-def _not_running(directory: str) -> errors.NotRunningError:
-    return errors.NotRunningError(f"no handset runs in {directory}")
+def _status(directory: str) -> Status:
+    s = _zeltime.status(directory)
+    booted = s.pop("boot_utc_ns")
+    return Status(directory=directory, booted=_utc_of_ns(booted) if s["running"] else None, **s)

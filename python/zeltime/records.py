@@ -64,10 +64,11 @@ class Status:
     """Whether a handset runs, and its clock, as ``zeltime status`` shows it.
 
     ``count`` is the sleep clock's count, ``timeline`` the ticks run since
-    boot, ``lock_owner`` the thread holding the interrupt lock (0 when
-    free), ``lock_recoveries`` how often it was taken over from a dead
-    holder. All but ``directory`` and ``running`` are 0 or False when no
-    handset runs."""
+    boot, ``booted`` the host's universal time when the time line was 0,
+    ``lock_owner`` the thread holding the interrupt lock (0 when free),
+    ``lock_recoveries`` how often it was taken over from a dead holder.
+    When no handset runs, all but ``directory`` and ``running`` are 0,
+    False or None."""
 
     directory: str
     running: bool
@@ -77,6 +78,7 @@ class Status:
     clock_enabled: bool
     count: int
     timeline: int
+    booted: Optional[datetime.datetime]
     lock_owner: int
     lock_recoveries: int
 
