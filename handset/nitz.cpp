@@ -14,7 +14,7 @@ uint32_t nitz_handle;
 
 // ril.dll is loaded once and never freed; its entry points are resolved at
 // every use.
-static core_module ril_module;
+CORE_BOUND_SLOT static core_module ril_module;
 
 static core_module ril_bind(void) {
     if (ril_module == 0)

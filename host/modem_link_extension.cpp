@@ -2,10 +2,10 @@
 #include "platform/modem_link.h"
 
 // Per process, zero when the library is loaded.
-static uint32_t ext_module;
-static core_proc ext_reg_event;
-static core_proc ext_request_startup;
-static core_proc ext_set_user_time;
+CORE_BOUND_SLOT static uint32_t ext_module;
+CORE_BOUND_SLOT static core_proc ext_reg_event;
+CORE_BOUND_SLOT static core_proc ext_request_startup;
+CORE_BOUND_SLOT static core_proc ext_set_user_time;
 
 static core_proc ext_bind(core_proc* slot, const char16_t* entry) {
     return modem_link_bind(&ext_module, MODEM_LINK_EXTENSION_LIBRARY, slot, entry);

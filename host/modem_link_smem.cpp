@@ -2,9 +2,9 @@
 #include "platform/modem_link.h"
 
 // Per process, zero when the library is loaded.
-static uint32_t smem_module;
-static core_proc smem_alloc_slot;
-static core_proc smsm_get_state_slot;
+CORE_BOUND_SLOT static uint32_t smem_module;
+CORE_BOUND_SLOT static core_proc smem_alloc_slot;
+CORE_BOUND_SLOT static core_proc smsm_get_state_slot;
 
 void* modem_link_smem_alloc(uint32_t item, uint32_t size) {
     core_proc proc =

@@ -18,6 +18,13 @@
  * No lock of the library is needed around these calls, and none may be
  * held that a loaded module's start could want: loading runs the module's
  * initialisers. The calls may block while the file is read.
+ *
+ * CORE_BOUND_SLOT marks per-process storage that keeps a module handle or
+ * an entry point bound at its first use: zero when the library is loaded
+ * into a process. Where the platform moves a process to another handset
+ * (as if the library were unloaded and loaded again), it zeroes every such
+ * slot, so that the next use binds the new handset's modules rather than
+ * calling into the old one's.
  */
 #ifndef ZEL_PLATFORM_CORE_LOADER_H
 #define ZEL_PLATFORM_CORE_LOADER_H
@@ -26,6 +33,8 @@
 #ifndef __cplusplus
 #include <uchar.h>
 #endif
+
+#include "core_bound_slot.h" /* the binding's CORE_BOUND_SLOT */
 
 #ifdef __cplusplus
 extern "C" {

@@ -10,7 +10,7 @@
 
 // The re-base task's own entry slot for time_tod_request_apps_bases, per
 // process; its library handle is the shared record's rebase_ext_module.
-static core_proc rebase_request_slot;
+CORE_BOUND_SLOT static core_proc rebase_request_slot;
 
 void time_rebase_start(void) {
     uint32_t held = vek_int_lock();

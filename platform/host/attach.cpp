@@ -13,10 +13,16 @@
 #include "tick/tick.h"
 #include "vek_records.h"
 
+#include <cstring>
 #include <dlfcn.h>
 #include <new>
 #include <sys/mman.h>
 #include <unistd.h>
+
+// The library's CORE_BOUND_SLOTs (platform/core_loader.h), bounded by the
+// linker; weak, so that a build without a slot still links.
+extern "C" char __start_zel_bound_slots[] __attribute__((weak, visibility("hidden")));
+extern "C" char __stop_zel_bound_slots[] __attribute__((weak, visibility("hidden")));
 
 namespace zel {
 
@@ -62,6 +68,16 @@ bool attach(const std::string& dir) {
     return g_mapping.segment != nullptr;
 }
 
+// A library loaded again starts with every binding slot zero: the modules
+// of the old handset stay loaded (a thread may still run in one), but the
+// next use binds the new handset's.
+void forget_bindings() {
+    char* begin = __start_zel_bound_slots;
+    char* end = __stop_zel_bound_slots;
+    if (begin && end > begin)
+        std::memset(begin, 0, static_cast<size_t>(end - begin));
+}
+
 void detach() {
     // Threads of this process may still run (a test's tasks and timers, an
     // extension's thread): they see the private record from now on, and the
@@ -76,6 +92,7 @@ void detach() {
     if (g_mapping.fd >= 0)
         close(g_mapping.fd);
     g_mapping = {};
+    forget_bindings();
 }
 
 __attribute__((constructor)) void module_attach() { attach(handset_dir_from_env()); }
