@@ -9,6 +9,7 @@
 #include "handset_shm_name.h"
 #include "lib_install.h"
 #include "local_channel.h"
+#include "lock_watch.h"
 #include "modem.h"
 #include "radio_source.h"
 #include "sleep_clock_device.h"
@@ -196,6 +197,7 @@ int board_run(const board_options& o, int ready_fd) {
     std::thread server([&] {
         channel_accept_loop(listener, [&](const std::string& r) { return board_answer(parts, r); });
     });
+    const lock_watch watch(seg, o.dir);
     seg.header.state.store(segment_state::up);
     if (!write_file(dir, kShmNameFile, owner.name + "\n") ||
         !write_file(dir, kBoardPidFile, std::to_string(getpid()) + "\n")) {

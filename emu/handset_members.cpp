@@ -69,7 +69,7 @@ void handset_member::stop() {
     }
 }
 
-pid_t lock_holder(int fd) {
+pid_t file_lock_holder(int fd) {
     struct stat st {};
     if (fstat(fd, &st) != 0)
         return 0;
@@ -126,7 +126,7 @@ handset_member find_member(const dir_handle& dir, const std::string& shown,
     if (lock < 0)
         return m;
     const bool held = lock_is_held(lock);
-    const pid_t holder = held ? lock_holder(lock) : 0;
+    const pid_t holder = held ? file_lock_holder(lock) : 0;
     close(lock);
     if (!held)
         return m;

@@ -65,7 +65,7 @@ bool process_runs(pid_t pid, const char* program, uid_t uid, std::string& why);
 
 // The pid of the process holding the whole-file lock of the file open on
 // `fd`, as /proc/locks says; 0 when none does or it cannot be told.
-pid_t lock_holder(int fd);
+pid_t file_lock_holder(int fd);
 
 } // namespace zel
 

@@ -16,7 +16,7 @@ void read_segment(handset_status& s, handset_segment& seg) {
     s.count = seg.clock.count();
     s.timeline = seg.clock.timeline.load();
     s.boot_utc_ns = seg.header.boot_utc_ns;
-    s.lock_owner = seg.lock.word.load() & 0x3FFFFFFFu;
+    s.lock = lock_holder_read(seg);
     s.lock_recoveries = seg.lock.recoveries.load();
 }
 

@@ -4,6 +4,7 @@
 #ifndef ZEL_EMU_HANDSET_STATUS_H
 #define ZEL_EMU_HANDSET_STATUS_H
 
+#include "lock_holder.h"
 #include "startup_phase.h"
 
 #include <cstdint>
@@ -24,8 +25,8 @@ struct handset_status {
     uint32_t count = 0;
     uint64_t timeline = 0; // ticks run since boot
     int64_t boot_utc_ns = 0; // host UTC when the time line was 0
-    uint32_t lock_owner = 0; // thread holding the interrupt lock, 0 when free
-    uint32_t lock_recoveries = 0;
+    lock_holder lock;             // the interrupt lock's holder; tid 0 when free
+    uint32_t lock_recoveries = 0; // locks taken over from a dead holder
     // One line: what is wrong and the way out; empty when nothing is.
     std::string problem;
 };

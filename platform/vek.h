@@ -10,6 +10,29 @@
  * counter page; it does its arithmetic after release. A holder may keep the
  * lock for long (the start-up handshake polls the modem under it).
  *
+ * Death and stop. On the device a holder can neither die nor be stopped
+ * inside a locked stretch; on the host both happen, and the lock keeps to
+ * this:
+ *  - A holder that dies (killed, or its process ended) frees the lock for
+ *    the next taker, whether or not its parent has reaped it yet: a taker
+ *    that has waited a slice (10 ms) without the lock changing hands and
+ *    finds the holder gone takes the lock over. So does one whose lock
+ *    word names a thread of no process of this handset (a corrupted word).
+ *    Whatever the dead holder's stretch had half done stays half done.
+ *  - A holder that is stopped (a signal, Ctrl-Z, a debugger) is waited for,
+ *    however long: taking over its stretch could corrupt the record. Every
+ *    locked call of every process of the handset waits with it and goes on
+ *    once it is continued. The wait is never silent: the board notes in
+ *    the handset's log when a stopped thread has held the lock for more
+ *    than a second and again when it lets go; `zeltime status` names the
+ *    holder (process, thread, name, state and how long it has held the
+ *    lock); and a command of `zeltime` that waits for the lock says on
+ *    stderr, after a second, who holds it.
+ * The fast path knows nothing of this: taking a free lock is one
+ * compare-and-swap, and a release adds one to a count beside the word (by
+ * which observers tell one long hold from many short ones); neither makes
+ * a system call or reads a clock.
+ *
  * Task and timer records are storage that the caller owns and keeps for the
  * life of the task; they may sit in shared memory, but a task and its timers
  * belong to the process that defined them.

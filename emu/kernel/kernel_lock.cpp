@@ -1,9 +1,8 @@
 #include "kernel_lock.h"
 
 #include "futex.h"
+#include "lock_owner.h"
 
-#include <cerrno>
-#include <csignal>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -15,10 +14,6 @@ constexpr uint64_t kDeadOwnerCheckNs = 10'000'000; // 10 ms
 
 uint32_t self_tid() {
     return static_cast<uint32_t>(syscall(SYS_gettid));
-}
-
-bool thread_exists(uint32_t tid) {
-    return kill(static_cast<pid_t>(tid), 0) == 0 || errno != ESRCH;
 }
 
 } // namespace
@@ -33,7 +28,7 @@ void kernel_lock_take(kernel_lock& lock) {
         lock.waiters.fetch_add(1);
         const bool woken = futex_wait(&lock.owner, cur, &slice);
         lock.waiters.fetch_sub(1);
-        if (!woken && lock.owner.load() == cur && !thread_exists(cur) &&
+        if (!woken && lock.owner.load() == cur && lock_owner_dead(cur, &lock.owner) &&
             lock.owner.compare_exchange_strong(cur, me, std::memory_order_acquire))
             return;
     }

@@ -21,7 +21,7 @@
 namespace zel {
 
 inline constexpr uint32_t kSegmentMagic = 0x485A454Cu; // "LEZH"
-inline constexpr uint32_t kSegmentVersion = 2;
+inline constexpr uint32_t kSegmentVersion = 3;
 inline constexpr uint32_t kTickRate = 32768; // sleep-clock ticks per second
 
 // Milliseconds to ticks, rounded up: 131,040,000 ms is 0xFFF00000 ticks.
@@ -107,9 +107,28 @@ struct kernel_header {
 
 // The interrupt lock: the owner's thread id in the low 30 bits, kWaiters
 // when a taker sleeps on the word. See platform/host/vek_lock.cpp.
+inline constexpr uint32_t kLockOwnerMask = 0x3FFFFFFFu;
+inline constexpr uint32_t kLockWaiters = 0x40000000u;
+
 struct alignas(64) int_lock {
     std::atomic<uint32_t> word;
     std::atomic<uint32_t> recoveries; // locks taken over from a dead holder
+    // One more at every release, written by the holder before it lets go:
+    // an observer that sees the same owner and the same count twice has
+    // seen one hold, not two that followed each other.
+    std::atomic<uint32_t> releases;
+    std::atomic<uint32_t> last_dead_owner; // the holder the last take-over was from
+};
+
+// What the board's watch of the interrupt lock publishes, on a line of its
+// own (readers never touch the lock's): the hold it last saw, named by its
+// owner and the releases before it, and the host's monotonic time at which
+// it first saw that hold. `seq` is odd while the record changes.
+struct alignas(64) lock_watch_record {
+    std::atomic<uint32_t> seq;
+    std::atomic<uint32_t> owner;    // 0: the lock was free at the last look
+    std::atomic<uint32_t> releases;
+    std::atomic<uint64_t> since_ns;
 };
 
 inline constexpr size_t kTimeSectionSize = 1024;
@@ -122,6 +141,7 @@ struct handset_segment {
     alignas(4096) sleep_clock_page clock;
     alignas(4096) kernel_header header;
     alignas(64) int_lock lock;
+    alignas(64) lock_watch_record lock_watch;
     alignas(64) unsigned char time_section[kTimeSectionSize]; // the library's shared record
     alignas(64) unsigned char journal[kJournalSize];         // kernel notice journal
     alignas(64) unsigned char events[kEventsSize];           // kernel object namespace

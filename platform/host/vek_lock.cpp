@@ -17,17 +17,20 @@
 // the figures). A spinner looks kSpinRounds times, over about 30 µs, before
 // it sleeps.
 //
-// A holder can die holding it (SIGKILL). Sleepers therefore sleep in slices
-// of kDeadHolderCheck; after a slice in which the owner did not change they
-// ask the kernel whether the owner's thread still exists, and when it does
-// not they take the lock over. (A thread id can be reused by a new thread;
-// within one slice that is too unlikely to guard against.)
+// A holder can die holding it (SIGKILL), or be stopped (SIGSTOP, a
+// debugger). Sleepers therefore sleep in slices of kDeadHolderCheck; after
+// a slice in which the word did not change they judge the owner by
+// lock_owner_dead (platform/host/lock_owner.h): one that is gone, a zombie
+// included, or that is no thread of this handset's processes, is taken
+// over; a stopped one is waited for. Every release counts itself in
+// `releases` (vek_lock_inline.h), so that the board's watch can tell one
+// long hold from many short ones without the fast path reading a clock.
 #include "futex.h"
 #include "handset_segment.h"
+#include "lock_owner.h"
 #include "platform/vek.h"
 #include "vek_lock_inline.h"
 
-#include <csignal>
 #include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -67,11 +70,6 @@ void forget_tid_in_child() { t_tid = 0; }
 
 inline void cpu_relax() { __builtin_ia32_pause(); }
 
-bool thread_exists(uint32_t tid) {
-    // kill() finds any thread by its id; EPERM means it exists but is not ours.
-    return kill(static_cast<pid_t>(tid), 0) == 0 || errno != ESRCH;
-}
-
 // Waits, then looks; a look that finds the word free tries to take it.
 // Backing off exponentially also spreads the spinners' looks, so that a
 // release is not met by all their compare-and-swaps at once.
@@ -110,9 +108,12 @@ bool try_spin(std::atomic<uint32_t>& w, uint32_t me) {
         cur |= kWaiters;
         if (zel::futex_wait(&w, cur, &slice))
             continue;
-        if (w.load(std::memory_order_relaxed) == cur && !thread_exists(cur & kOwnerMask) &&
+        if (w.load(std::memory_order_relaxed) == cur &&
+            zel::lock_owner_dead(cur & kOwnerMask, &w) &&
             w.compare_exchange_strong(cur, mine, std::memory_order_acquire)) {
-            zel::segment()->lock.recoveries.fetch_add(1, std::memory_order_relaxed);
+            zel::int_lock& lock = zel::segment()->lock;
+            lock.last_dead_owner.store(cur & kOwnerMask, std::memory_order_relaxed);
+            lock.recoveries.fetch_add(1, std::memory_order_release);
             return;
         }
     }

@@ -37,7 +37,7 @@ py::dict status(const std::string& dir) {
     d["count"] = s.count;
     d["timeline"] = s.timeline;
     d["boot_utc_ns"] = s.boot_utc_ns;
-    d["lock_owner"] = s.lock_owner;
+    d["lock_owner"] = s.lock.tid;
     d["lock_recoveries"] = s.lock_recoveries;
     return d;
 }

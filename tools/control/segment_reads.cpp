@@ -48,4 +48,9 @@ modem_reading modem_read(const std::string& dir) {
     return r;
 }
 
+zel::lock_holder lock_holder_of(const std::string& dir) {
+    mapped_segment s(dir);
+    return zel::lock_holder_read(*s.m.segment);
+}
+
 } // namespace zeltime

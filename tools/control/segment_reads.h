@@ -1,10 +1,11 @@
 // What a handset's segment shows to a reader outside it: the kernel's
-// notice journal and the modem's state. Each call maps the segment, reads
+// notice journal, the modem's state and the interrupt lock's holder. Each call maps the segment, reads
 // and unmaps it again.
 #ifndef ZEL_TOOLS_CONTROL_SEGMENT_READS_H
 #define ZEL_TOOLS_CONTROL_SEGMENT_READS_H
 
 #include "failure.h"
+#include "lock_holder.h"
 #include "modem_shared.h"
 #include "notice_journal_view.h"
 
@@ -25,6 +26,9 @@ struct modem_reading {
     int64_t offset_ms;                 // its offset from boot UTC
 };
 modem_reading modem_read(const std::string& dir);
+
+// The interrupt lock's holder, as emu/lock_holder.h reads it.
+zel::lock_holder lock_holder_of(const std::string& dir);
 
 } // namespace zeltime
 

@@ -2,6 +2,7 @@
 #include "command.h"
 
 #include "handset_control.h"
+#include "lock_wait_notice.h"
 #include "number_text.h"
 #include "status_record.h"
 #include "tick_unit_names.h"
@@ -74,14 +75,17 @@ void add_ticks(CLI::App& app, context& ctx) {
         const uint32_t from = a->elapsed.empty() ? 0 : u32_arg(a->elapsed);
         require_attached(ctx);
         record r;
-        if (a->ms) {
-            r["ms"] = timetick_get_ms();
-        } else if (!a->elapsed.empty()) {
-            r["elapsed"] = timetick_get_elapsed(from, tick_unit_of(a->unit));
-            r["unit"] = a->unit;
-            r["since"] = from;
-        } else {
-            r["ticks"] = timetick_get();
+        {
+            const lock_wait_notice told(ctx.dir());
+            if (a->ms) {
+                r["ms"] = timetick_get_ms();
+            } else if (!a->elapsed.empty()) {
+                r["elapsed"] = timetick_get_elapsed(from, tick_unit_of(a->unit));
+                r["unit"] = a->unit;
+                r["since"] = from;
+            } else {
+                r["ticks"] = timetick_get();
+            }
         }
         print_value(r, a->json);
     });

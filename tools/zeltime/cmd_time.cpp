@@ -1,6 +1,7 @@
 // get, now, bases: the time calls of the library, made from this process.
 #include "command.h"
 
+#include "lock_wait_notice.h"
 #include "number_text.h"
 #include "record_output.h"
 #include "utc_text.h"
@@ -64,7 +65,11 @@ void add_get(CLI::App& app, context& ctx) {
     add_json_flag(*g, f->json);
     g->callback([&ctx, f] {
         require_attached(ctx);
-        const record r = time_record(f->stamp, f->ms, f->secs, f->uptime);
+        record r;
+        {
+            const lock_wait_notice told(ctx.dir());
+            r = time_record(f->stamp, f->ms, f->secs, f->uptime);
+        }
         if (r.size() == 1)
             print_value(r, f->json);
         else
@@ -77,7 +82,10 @@ void add_get(CLI::App& app, context& ctx) {
 void show_now(const context& ctx, bool json) {
     require_attached(ctx);
     u64 v{};
-    time_get_ms(&v);
+    {
+        const lock_wait_notice told(ctx.dir());
+        time_get_ms(&v);
+    }
     const int64_t ms = static_cast<int64_t>(as_u64(v));
     record r;
     r["time"] = zel::utc_text(kEpochUnixMs + ms);
@@ -101,6 +109,7 @@ void add_bases(CLI::App& app, context& ctx) {
             fail(why, failure_kind::argument);
         require_attached(ctx);
         const time_stamp pair{static_cast<uint32_t>(s), static_cast<uint32_t>(s >> 32)};
+        const lock_wait_notice told(ctx.dir());
         time_tod_set_apps_bases(t, &pair);
     });
 }

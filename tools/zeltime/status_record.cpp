@@ -33,6 +33,19 @@ record startup_record(const zel::startup_phase& p) {
     return r;
 }
 
+// Null when the lock is free.
+record holder_record(const zel::lock_holder& h) {
+    if (h.tid == 0)
+        return record();
+    record r;
+    r["thread"] = h.tid;
+    r["process"] = h.pid;
+    r["name"] = h.name;
+    r["state"] = zel::lock_holder_state(h);
+    r["held_ms"] = h.held_ms >= 0 ? record(h.held_ms) : record();
+    return r;
+}
+
 record status_record(const zel::handset_status& s) {
     record r;
     r["handset"] = s.dir;
@@ -53,7 +66,7 @@ record status_record(const zel::handset_status& s) {
     r["startup"] = startup_record(s.startup);
     r["clock"] = clock_record(s);
     record lock;
-    lock["holder"] = s.lock_owner ? record{{"thread", s.lock_owner}} : record();
+    lock["holder"] = holder_record(s.lock);
     lock["taken_from_dead_holders"] = s.lock_recoveries;
     r["interrupt_lock"] = lock;
     return r;

@@ -19,7 +19,8 @@ record startup_record(const zel::startup_phase& p);
 // is); when it runs also board_pid, device_manager (and its pid), boot_id
 // (one per boot, 16 hex digits), booted, startup (startup_record), clock
 // (clock_record) and interrupt_lock: holder (null when free, else its
-// thread) and taken_from_dead_holders.
+// thread, process, name, state and held_ms, null until the board's watch
+// has seen the hold) and taken_from_dead_holders.
 record status_record(const zel::handset_status& s);
 
 // A boot's id as status shows it: 16 hex digits.

@@ -1,0 +1,57 @@
+#include "lock_wait_notice.h"
+
+#include "segment_reads.h"
+
+#include <chrono>
+#include <cstdio>
+
+namespace zeltime {
+
+namespace {
+
+constexpr auto kTellAfter = std::chrono::seconds(1);
+
+// What the holder's state asks of whoever waits.
+std::string way_out(const zel::lock_holder& h) {
+    switch (h.run) {
+    case zel::holder_run::stopped:
+        return "; it goes on once continued (kill -CONT " + std::to_string(h.pid) + ")";
+    case zel::holder_run::dead:
+        return "; it died holding it, and the next taker takes the lock over";
+    default:
+        return h.in_handshake ? "; the start-up waits for the modem (`zeltime halt` ends it)" : "";
+    }
+}
+
+} // namespace
+
+lock_wait_notice::lock_wait_notice(std::string dir)
+    : dir_(std::move(dir)), teller_([this] {
+          std::unique_lock guard(mutex_);
+          if (!returned_.wait_for(guard, kTellAfter, [this] { return done_; }))
+              tell();
+      }) {}
+
+lock_wait_notice::~lock_wait_notice() {
+    {
+        std::lock_guard guard(mutex_);
+        done_ = true;
+    }
+    returned_.notify_all();
+    teller_.join();
+}
+
+void lock_wait_notice::tell() const {
+    std::string line;
+    try {
+        const zel::lock_holder h = lock_holder_of(dir_);
+        line = h.tid == 0 ? "still waiting for the library's answer; the interrupt lock is free"
+                          : "waiting for the interrupt lock, held by " + zel::lock_holder_text(h) +
+                                way_out(h);
+    } catch (const failure& f) {
+        line = "still waiting for the library's answer (" + f.message + ")";
+    }
+    std::fprintf(stderr, "zeltime: %s\n", line.c_str());
+}
+
+} // namespace zeltime
