@@ -91,6 +91,11 @@ uint32_t vek_set_sigs(vek_task* task, uint32_t mask);
  * the sleep-clock register page (0xC0100000, 0x1000 bytes); any other
  * range gives 0. */
 void* get_virtual_address(uint32_t physical, uint32_t size, uint32_t flags);
+/* Releases a mapping. Called at process detach, it leaves the pages in place
+ * for as long as a thread of the process may still read through them: on
+ * the device the process's other threads are gone before its detach runs;
+ * on the host a process that exits with threads running keeps the pages
+ * until it is gone, so that a call racing the exit reads the real page. */
 void free_virtual_address(void* address, uint32_t size);
 
 #ifdef __cplusplus

@@ -30,9 +30,14 @@ int time_module_entry(void* module, uint32_t reason, void*) {
         tick_clock_init();
         core_disable_thread_calls(module);
     } else if (reason == DLL_PROCESS_DETACH) {
+        // tick_page is left as it is. Detach may run while other threads of
+        // the process still call (a program returning from main with work
+        // running), and the platform keeps the page until none can read it;
+        // a page of zeros in its place had such a call read counter 0
+        // against the shared record and move the handset's millisecond
+        // count by some 36 hours.
         if (tick_page != reinterpret_cast<volatile uint8_t*>(unmapped_page))
             free_virtual_address(const_cast<uint8_t*>(tick_page), TICK_PAGE_SIZE);
-        tick_page = reinterpret_cast<volatile uint8_t*>(unmapped_page);
     }
     return 1;
 }
