@@ -9,30 +9,26 @@
 #include "printable_text.h"
 #include "radio_protocol.h"
 #include "support/handset_fixture.h"
+#include "support/raw_connection.h"
 
 #include <gtest/gtest.h>
 #include <map>
 #include <random>
 #include <sstream>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace zel {
 namespace {
 
-// A raw connection to DIR/NAME, with a bounded wait on each receive.
+// A raw connection to DIR/NAME (support/raw_connection.h) that asks one
+// frame at a time, with a bounded wait for each answer.
 class raw_connection {
 public:
-    raw_connection(const std::string& dir, const char* name) {
-        channel_path path(dir, name);
-        sockaddr_un sun{};
-        sun.sun_family = AF_UNIX;
-        path.address.copy(sun.sun_path, sizeof sun.sun_path - 1);
-        fd_ = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    raw_connection(const std::string& dir, const char* name) : fd_(test::connect_raw(dir, name)) {
         const timeval wait{2, 0};
         setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-        if (connect(fd_, reinterpret_cast<sockaddr*>(&sun), sizeof sun) != 0)
+        if (fd_ < 0)
             ADD_FAILURE() << "cannot connect to " << name;
     }
     ~raw_connection() { close(fd_); }
