@@ -183,13 +183,17 @@ TEST(StoppedHolder, IsNamedAsStoppedWhileQueriesWaitAndTheyResumeWhenItGoesOn) {
     lock_holder_child holder;
     kill(holder.pid(), SIGSTOP);
     const std::string pid = std::to_string(holder.pid());
+    // The holder is a child of this test program, under its name.
+    std::ifstream comm("/proc/self/comm");
+    std::string program;
+    std::getline(comm, program);
     EXPECT_TRUE(zel::test::eventually([&] {
         const std::string status = zel::test::run_zeltime(board.dir(), {"status"}).out;
         return status.find("interrupt lock holder process: " + pid + "\n") != std::string::npos &&
-               status.find("interrupt lock holder name: zel_tests\n") != std::string::npos &&
+               status.find("interrupt lock holder name: " + program + "\n") != std::string::npos &&
                status.find("interrupt lock holder state: stopped\n") != std::string::npos;
     })) << zel::test::run_zeltime(board.dir(), {"status"}).out;
-    const std::string named = "of process " + pid + " (zel_tests), stopped, for ";
+    const std::string named = "of process " + pid + " (" + program + "), stopped, for ";
 
     zeltime_running query(board.dir(), {"get", "--ms"});
     EXPECT_TRUE(query.err_says("zeltime: waiting for the interrupt lock, held by thread"))
