@@ -30,7 +30,8 @@ public:
     }
     explicit operator bool() const { return fd_ >= 0; }
     // "/proc/self/fd/N/NAME": the entry NAME of this very directory, for
-    // the calls that take only a path (a socket's address, dlopen).
+    // the calls that take only a path (a socket's address, the log a
+    // started process opens before it runs).
     std::string at(const std::string& name) const;
 
 private:
