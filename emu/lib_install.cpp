@@ -24,6 +24,19 @@ bool ends_with(const std::string& s, const char* tail) {
     return s.size() > n && s.compare(s.size() - n, n, tail) == 0;
 }
 
+// A platform library by its soname, "libzel_NAME.so.MAJOR", other than the
+// library's own (which goes in as zel_time.dll).
+bool is_platform_library(const std::string& name) {
+    const size_t so = name.find(".so.");
+    if (name.rfind("libzel_", 0) != 0 || so == std::string::npos ||
+        name.compare(0, so, "libzel_time") == 0)
+        return false;
+    const std::string major = name.substr(so + 4);
+    return !major.empty() && std::all_of(major.begin(), major.end(), [](char c) {
+        return c >= '0' && c <= '9';
+    });
+}
+
 // Writes all of `data`; false with errno set when it cannot. A write that
 // takes less than asked (the disk filled up, a file size limit) is followed
 // by one for the rest, which then says why.
@@ -96,6 +109,8 @@ std::vector<std::pair<std::string, std::string>> modules_in(const std::string& f
             found.emplace_back(name, name);
         else if (name == kLibrarySo)
             found.emplace_back(name, kLibraryDll);
+        else if (is_platform_library(name))
+            found.emplace_back(name, name);
     }
     closedir(d);
     std::sort(found.begin(), found.end());

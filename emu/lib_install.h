@@ -1,8 +1,11 @@
 // The handset's library directory, DIR/lib (mode 0700): the modules that the
-// loader gives by name. Every boot installs them afresh from the build's
-// library directory: each "*.dll" there (the modem link's peers and the
-// radio layer), and libzel_time.so as zel_time.dll, the driver the device
-// manager loads.
+// loader gives by name, and the platform's libraries they link. Every boot
+// installs them afresh from the build's library directory: each "*.dll"
+// there (the modem link's peers and the radio layer), libzel_time.so as
+// zel_time.dll, the driver the device manager loads, and the platform's
+// shared libraries by their sonames (libzel_core.so.1, libzel_vek.so.1 and
+// the kernel and plumbing beneath them), which the modules find beside
+// themselves (their run path is $ORIGIN).
 #ifndef ZEL_EMU_LIB_INSTALL_H
 #define ZEL_EMU_LIB_INSTALL_H
 

@@ -10,8 +10,8 @@
 //     to the query, modulo 2^64.
 // UBSan checks the arithmetic on the way (signed overflow is a fault;
 // unsigned wrap is what the counts do).
+#include "attach.h"
 #include "fuzz_support.h"
-#include "handset_segment.h"
 #include "timeval/timeval.h"
 #include "zel_time.h"
 

@@ -1,8 +1,12 @@
 /*
  * The core library's calls that every subsystem uses: 32-bit division with
- * quotient and remainder, memory copy, the shared data section, and the
- * notice to the kernel. The registry, events, library loading and the
- * platform clock have headers of their own beside this one.
+ * quotient and remainder, memory copy, the shared data section, the notice
+ * to the kernel, and the module's entry. The registry, events, library
+ * loading and the platform clock have headers of their own beside this one.
+ *
+ * Some calls are inline, their bodies the chosen binding's: the build names
+ * the binding's header in ZEL_PLATFORM_CORE_INLINE (platform/<binding>/
+ * core_inline.h), which this header includes at its end.
  */
 #ifndef ZEL_PLATFORM_CORE_H
 #define ZEL_PLATFORM_CORE_H
@@ -35,10 +39,24 @@ int core_kernel_io_control(uint32_t code, const void* in, uint32_t in_size, void
  * the module. */
 void core_disable_thread_calls(void* module);
 
+/* The module's entry, which the platform calls in every process that loads
+ * the module: with DLL_PROCESS_ATTACH once it is loaded, before any other
+ * call into it, and with DLL_PROCESS_DETACH when it is unloaded or the
+ * process ends. `module` is the module's handle. The result is 1.
+ * The module names it once, in one of its sources, with
+ * CORE_MODULE_ENTRY(entry); the binding supplies what makes the platform
+ * call it. */
+#define DLL_PROCESS_DETACH 0u
+#define DLL_PROCESS_ATTACH 1u
+typedef int (*core_module_entry)(void* module, uint32_t reason, void* reserved);
+
 #ifdef __cplusplus
 }
 #endif
 
-#include "core_inline.h" /* the binding's bodies of the inline calls */
+#ifndef ZEL_PLATFORM_CORE_INLINE
+#error "the build names the platform binding's core_inline.h in ZEL_PLATFORM_CORE_INLINE"
+#endif
+#include ZEL_PLATFORM_CORE_INLINE /* the binding's inline bodies and CORE_MODULE_ENTRY */
 
 #endif

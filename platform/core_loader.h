@@ -34,7 +34,7 @@
 #include <uchar.h>
 #endif
 
-#include "core_bound_slot.h" /* the binding's CORE_BOUND_SLOT */
+#include "core.h" /* CORE_BOUND_SLOT, whose body is the binding's */
 
 #ifdef __cplusplus
 extern "C" {

@@ -60,8 +60,9 @@ typedef struct vek_timer {
 
 typedef void (*vek_task_entry)(uint32_t parameter);
 
-/* Inline: their bodies are the binding's (vek_lock_inline.h, below), so a
- * free lock is taken and released without a call. */
+/* Inline: their bodies are the binding's (the header the build names in
+ * ZEL_PLATFORM_VEK_INLINE, included below), so that a free lock is taken
+ * and released without a call. */
 static inline uint32_t vek_int_lock(void);
 static inline void vek_int_free(void);
 
@@ -102,6 +103,9 @@ void free_virtual_address(void* address, uint32_t size);
 }
 #endif
 
-#include "vek_lock_inline.h" /* the binding's bodies of the lock's fast paths */
+#ifndef ZEL_PLATFORM_VEK_INLINE
+#error "the build names the platform binding's inline lock in ZEL_PLATFORM_VEK_INLINE"
+#endif
+#include ZEL_PLATFORM_VEK_INLINE /* the binding's bodies of the lock's fast paths */
 
 #endif

@@ -41,3 +41,5 @@ int time_module_entry(void* module, uint32_t reason, void*) {
     }
     return 1;
 }
+
+CORE_MODULE_ENTRY(time_module_entry)

@@ -29,9 +29,6 @@
 #define CHIP_CLOCK_HZ 9830400u   // reference clock: 300 periods a tick
 #define CHIP_FACTOR_SHIFT 18u    // fraction bits of chip_factor
 
-#define DLL_PROCESS_DETACH 0u
-#define DLL_PROCESS_ATTACH 1u
-
 // Per process, valid from process attach to process detach.
 extern volatile uint8_t* tick_page;
 extern uint32_t chip_factor;       // 78,643,200: 300 in fixed point with 18 fraction bits

@@ -3,6 +3,7 @@
 // time_zone.h) of the handset this process attached to.
 #include "platform/core_clock.h"
 
+#include "attach.h"
 #include "emu/kernel/platform_clock.h"
 #include "emu/kernel/time_zone.h"
 #include "kernel_attached.h"

@@ -4,6 +4,7 @@
 // the kernel's 64-bit handle value carried in the pointer-sized core_handle.
 #include "platform/core_events.h"
 
+#include "attach.h"
 #include "emu/kernel/event_namespace.h"
 
 #include <cstdint>

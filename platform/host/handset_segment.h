@@ -150,15 +150,6 @@ struct handset_segment {
 };
 static_assert(offsetof(handset_segment, clock) == 0);
 
-// The segment this process is attached to: the handset's, or a private
-// zeroed one when no handset runs. Never null once the module has attached.
-// Atomic because a test may move the process to another handset while its
-// threads run (host_reattach); the load is a plain one on the hosts we build for.
-extern std::atomic<handset_segment*> g_segment; // set at process attach
-inline handset_segment* segment() { return g_segment.load(std::memory_order_acquire); }
-// True when segment() is a booted handset's.
-bool segment_is_shared();
-
 } // namespace zel
 
 #endif

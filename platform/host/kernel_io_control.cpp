@@ -1,7 +1,7 @@
 // The kernel I/O control on the host: the emulated kernel serves the one
 // code the time service sends, IOCTL_TIME_NOTICE; every other code fails.
+#include "attach.h"
 #include "emu/kernel/notice_journal.h"
-#include "handset_segment.h"
 #include "platform/core.h"
 
 namespace {

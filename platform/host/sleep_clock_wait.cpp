@@ -1,7 +1,7 @@
 #include "sleep_clock_wait.h"
 
+#include "attach.h"
 #include "futex.h"
-#include "handset_segment.h"
 
 namespace zel {
 

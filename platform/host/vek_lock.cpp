@@ -20,39 +20,45 @@
 // A holder can die holding it (SIGKILL), or be stopped (SIGSTOP, a
 // debugger). Sleepers therefore sleep in slices of kDeadHolderCheck; after
 // a slice in which the word did not change they judge the owner by
-// lock_owner_dead (platform/host/lock_owner.h): one that is gone, a zombie
-// included, or that is no thread of this handset's processes, is taken
-// over; a stopped one is waited for. Every release counts itself in
-// `releases` (vek_lock_inline.h), so that the board's watch can tell one
-// long hold from many short ones without the fast path reading a clock.
+// lock_owner_dead (lock_owner.h): one that is gone, a zombie included, or
+// that is no thread of this handset's processes, is taken over; a stopped
+// one is waited for. Every release counts itself in `releases`
+// (vek_lock_inline.h), so that the board's watch can tell one long hold
+// from many short ones without the fast path reading a clock.
+#include "attach.h"
 #include "futex.h"
-#include "handset_segment.h"
 #include "lock_owner.h"
 #include "platform/vek.h"
-#include "vek_lock_inline.h"
 
 #include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
-namespace zel::int_lock_word {
+static_assert(offsetof(zel::int_lock, word) == offsetof(vek_int_lock_words, word));
+static_assert(offsetof(zel::int_lock, releases) == offsetof(vek_int_lock_words, releases));
+static_assert(zel::kLockOwnerMask == vek_int_lock_owner_mask && zel::kLockWaiters == vek_int_lock_waiters);
 
-__thread uint32_t t_tid __attribute__((tls_model("initial-exec")));
+std::atomic<vek_int_lock_words*> vek_int_lock_now{nullptr};
+__thread uint32_t vek_thread_id __attribute__((tls_model("initial-exec")));
 
 // The slow paths stay out of line (and out of the way of the fast ones):
 // inlined, their register saves would run on every free taking and release.
-[[gnu::noinline, gnu::cold]] uint32_t fetch_tid() {
-    t_tid = static_cast<uint32_t>(syscall(SYS_gettid));
-    return t_tid;
+extern "C" [[gnu::noinline, gnu::cold]] uint32_t vek_thread_id_fetch(void) {
+    vek_thread_id = static_cast<uint32_t>(syscall(SYS_gettid));
+    return vek_thread_id;
 }
-
-} // namespace zel::int_lock_word
 
 namespace {
 
-using zel::int_lock_word::kOwnerMask;
-using zel::int_lock_word::kWaiters;
-using zel::int_lock_word::t_tid;
+constexpr uint32_t kOwnerMask = zel::kLockOwnerMask;
+constexpr uint32_t kWaiters = zel::kLockWaiters;
+
+// The lock the fast paths take follows the process's attachment.
+void lock_follows(zel::handset_segment& seg) {
+    vek_int_lock_now.store(reinterpret_cast<vek_int_lock_words*>(&seg.lock),
+                           std::memory_order_release);
+}
+[[maybe_unused]] const bool g_watched = (zel::attach_watch({lock_follows, nullptr}), true);
 
 // Pauses before the first look, doubling to kMaxPauses between later ones:
 // 992 pauses in all. A pause takes about 29 ns on the machine of
@@ -65,7 +71,7 @@ constexpr int kMaxPauses = 256;
 constexpr uint64_t kDeadHolderCheckNs = 10'000'000; // 10 ms
 
 // A forked child's one thread inherits the forking thread's cached id.
-void forget_tid_in_child() { t_tid = 0; }
+void forget_tid_in_child() { vek_thread_id = 0; }
 [[maybe_unused]] const int g_atfork = pthread_atfork(nullptr, nullptr, forget_tid_in_child);
 
 inline void cpu_relax() { __builtin_ia32_pause(); }
@@ -121,15 +127,14 @@ bool try_spin(std::atomic<uint32_t>& w, uint32_t me) {
 
 } // namespace
 
-namespace zel::int_lock_word {
-
-[[gnu::noinline]] uint32_t lock_contended(std::atomic<uint32_t>& w, uint32_t seen, uint32_t me) {
+extern "C" [[gnu::noinline]] uint32_t vek_int_lock_contended(std::atomic<uint32_t>* w, uint32_t seen,
+                                                          uint32_t me) {
     if ((seen & kOwnerMask) == me)
         return 1; // nested: the outer stretch keeps the lock
-    lock_slow(w, me);
+    lock_slow(*w, me);
     return 0;
 }
 
-[[gnu::noinline]] void wake_one(std::atomic<uint32_t>& w) { zel::futex_wake(&w, 1); }
-
-} // namespace zel::int_lock_word
+extern "C" [[gnu::noinline]] void vek_int_free_wake(std::atomic<uint32_t>* w) {
+    zel::futex_wake(w, 1);
+}

@@ -2,15 +2,10 @@
 // In a handset it is the segment's first page, mapped again on its own so
 // that the process reaches the registers through an address of its own;
 // without a handset it is the private segment's page.
-#include "handset_segment.h"
+#include "attach.h"
 #include "platform/vek.h"
 
 #include <sys/mman.h>
-
-namespace zel {
-int segment_fd();
-extern bool g_keep_mappings; // set by the detach at exit, see attach.cpp
-}
 
 extern "C" void* get_virtual_address(uint32_t physical, uint32_t size, uint32_t) {
     if (physical != zel::kTickPagePhys || size != zel::kTickPageSize)
@@ -22,6 +17,6 @@ extern "C" void* get_virtual_address(uint32_t physical, uint32_t size, uint32_t)
 }
 
 extern "C" void free_virtual_address(void* address, uint32_t size) {
-    if (address && address != &zel::segment()->clock && !zel::g_keep_mappings)
+    if (address && address != &zel::segment()->clock && !zel::mappings_kept())
         munmap(address, size);
 }

@@ -30,10 +30,6 @@ static_assert(sizeof(timer_record) <= sizeof(vek_timer));
 inline task_record* task_rec(vek_task* t) { return reinterpret_cast<task_record*>(t); }
 inline timer_record* timer_rec(vek_timer* t) { return reinterpret_cast<timer_record*>(t); }
 
-// Drops, without touching them, the armed timers whose records lie in
-// [begin, begin + size): memory about to be unmapped.
-void timers_forget_within(const void* begin, size_t size);
-
 } // namespace zel
 
 #endif

@@ -1,6 +1,7 @@
 // One-shot timers on the sleep clock's time line. Each process that arms a
 // timer gets one service thread, which sleeps until the earliest deadline
 // and sets the timer's signals on its task when the time line passes it.
+#include "attach.h"
 #include "sleep_clock_wait.h"
 #include "platform/vek.h"
 #include "vek_records.h"
@@ -57,20 +58,19 @@ void fire_due(std::vector<std::pair<vek_task*, uint32_t>>& due, uint64_t& earlie
     }
 }
 
-} // namespace
-
-namespace zel {
-
-void timers_forget_within(const void* begin, size_t size) {
+// A process that leaves a handset (host_reattach) drops, without touching
+// them, the armed timers whose records lie in its segment.
+void forget_timers_in(zel::handset_segment& seg) {
     std::lock_guard guard(g_mutex);
-    const auto* first = static_cast<const unsigned char*>(begin);
+    const auto* first = reinterpret_cast<const unsigned char*>(&seg);
     std::erase_if(g_armed, [&](vek_timer* t) {
         const auto* p = reinterpret_cast<const unsigned char*>(t);
-        return p >= first && p < first + size;
+        return p >= first && p < first + sizeof seg;
     });
 }
+[[maybe_unused]] const bool g_watched = (zel::attach_watch({nullptr, forget_timers_in}), true);
 
-} // namespace zel
+} // namespace
 
 extern "C" void vek_def_timer(vek_timer* timer, vek_task* task, uint32_t mask) {
     std::lock_guard guard(g_mutex);

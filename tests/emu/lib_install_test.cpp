@@ -56,6 +56,22 @@ TEST(LibInstall, CopiesEachModuleAndTheLibraryAsTheDriver) {
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
+// The platform's libraries go in by their sonames, which is what the
+// driver and the peers ask the dynamic loader for; the library's own, and
+// a name for linking (no major) or of a file (the full version), stay out.
+TEST(LibInstall, CopiesThePlatformsLibrariesByTheirSonames) {
+    install_dirs d;
+    for (const char* name : {"libzel_core.so.1", "libzel_vek.so.1", "libzel_core.so",
+                             "libzel_core.so.1.0.0", "libzel_time.so.1", "libother.so.1",
+                             "libzel_vek.so.x"})
+        d.module(name, 7);
+    std::vector<std::string> problems;
+    EXPECT_EQ(d.install(problems), (std::vector<std::string>{"libzel_core.so.1", "libzel_vek.so.1"}));
+    EXPECT_TRUE(problems.empty());
+    EXPECT_EQ(size_of(d.dir + "/lib/libzel_core.so.1"), 7);
+    EXPECT_EQ(size_of(d.dir + "/lib/libzel_time.so.1"), -1);
+}
+
 // A write that takes less than asked, as on a full disk: the reason given
 // is the one the next write reports, never a number left over from an
 // earlier call ("File exists", from the library directory already there).

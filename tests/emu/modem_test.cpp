@@ -1,6 +1,7 @@
 // The board's modem on a handset with a manual clock: its time follows the
 // count, its offset moves it, and it answers the handshake through the
 // shared memory that the peer libraries reach.
+#include "attach.h"
 #include "local_channel.h"
 #include "modem_clock.h"
 #include "modem_protocol.h"

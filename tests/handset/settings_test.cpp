@@ -1,7 +1,7 @@
 // The time settings as the start-up and the time event thread read them.
+#include "attach.h"
 #include "emu/notice_journal_view.h"
 #include "handset/settings.h"
-#include "handset_segment.h"
 #include "support/handset_fixture.h"
 #include "support/handset_hive.h"
 

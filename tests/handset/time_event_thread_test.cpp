@@ -1,6 +1,7 @@
 // The time event thread, run in a process of its own as in the driver's
 // process, served through the handset's named events; and the platform
 // clock as a stamp of whole seconds.
+#include "attach.h"
 #include "handset/handset.h"
 
 #include "emu/kernel/event_namespace.h"

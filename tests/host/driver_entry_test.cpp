@@ -1,9 +1,9 @@
 // The stream-driver entry points and the one-time start-up they run.
+#include "attach.h"
 #include "emu/notice_journal_view.h"
 #include "handset/settings.h"
-#include "handset_segment.h"
-#include "support/handset_fixture.h"
 #include "support/child_process.h"
+#include "support/handset_fixture.h"
 #include "support/handset_hive.h"
 #include "zel_time.h"
 

@@ -1,11 +1,11 @@
 // The start-up handshake against the board's modem, with a manual clock:
 // the driver library named by the registry sets and clears the state bits,
 // the modem answers through the sync word, or the wait ends on its time-out.
+#include "attach.h"
 #include "host/host.h"
 #include "host/modem_link.h"
 #include "support/handset_fixture.h"
 #include "support/handset_hive.h"
-#include "handset_segment.h"
 #include "tick/tick.h"
 
 #include <atomic>

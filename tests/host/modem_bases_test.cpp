@@ -3,9 +3,9 @@
 // there with time_tod_set_apps_bases, and every process's queries see it.
 // The registering process is a child of the test (the extension's thread
 // lives on in it); the queries are the test's own and a zeltime's.
+#include "attach.h"
 #include "emu/kernel/notice_journal.h"
 #include "emu/notice_journal_view.h"
-#include "handset_segment.h"
 #include "host/modem_link.h"
 #include "modem_clock.h"
 #include "modem_shared.h"

@@ -3,6 +3,7 @@
 // handles that are checked, never followed.
 #include "platform/core_events.h"
 
+#include "attach.h"
 #include "emu/kernel/event_namespace.h"
 #include "support/handset_fixture.h"
 #include "support/run_zeltime.h"

@@ -1,7 +1,7 @@
 // The interrupt lock: nesting per thread, exclusion across processes, and
 // recovery when a holder dies. Each test runs on a handset of its own, so
 // the lock word is the one every process of that handset shares.
-#include "handset_segment.h"
+#include "attach.h"
 #include "platform/vek.h"
 #include "support/handset_fixture.h"
 #include "tod/time_shared.h"

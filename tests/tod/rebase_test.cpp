@@ -2,9 +2,9 @@
 // once started, so each test starts it in a child process of its own; the
 // test drives the clock and watches the kernel's notices, the task's timer
 // and the modem's count of bases requests.
+#include "attach.h"
 #include "emu/kernel/notice_journal.h"
 #include "emu/notice_journal_view.h"
-#include "handset_segment.h"
 #include "modem_shared.h"
 #include "support/child_process.h"
 #include "support/handset_fixture.h"

@@ -1,8 +1,8 @@
 // The time of day on a handset of the test's own with a manual clock: the
 // base pair, the client calls, the uptime base and the bases notice.
+#include "attach.h"
 #include "emu/kernel/notice_journal.h"
 #include "emu/notice_journal_view.h"
-#include "handset_segment.h"
 #include "platform/core.h"
 #include "support/handset_fixture.h"
 #include "tod/time_shared.h"

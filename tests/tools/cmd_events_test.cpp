@@ -1,4 +1,5 @@
 // zeltime event, set-time and rtc, as a user runs them against a handset.
+#include "attach.h"
 #include "emu/kernel/event_namespace.h"
 #include "platform/core_clock.h"
 #include "platform/core_events.h"

@@ -1,27 +1,20 @@
 // libzel_time.so exports its public calls and nothing else, under a
 // soname that carries the project's major version.
+#include "support/command_lines.h"
 #include "zel_time.h"
 
-#include <algorithm>
-#include <cstdio>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
 
 namespace {
 
+using zel::test::command_lines;
+
 std::set<std::string> exported_names() {
     std::set<std::string> names;
-    FILE* p = popen("nm -D --defined-only " ZEL_LIB_DIR "/libzel_time.so", "r");
-    if (!p)
-        return names;
-    char line[512];
-    while (fgets(line, sizeof line, p)) {
-        std::string s(line);
-        s.erase(s.find_last_not_of("\n") + 1);
-        names.insert(s.substr(s.rfind(' ') + 1));
-    }
-    pclose(p);
+    for (const std::string& line : command_lines("nm -D --defined-only " ZEL_LIB_DIR "/libzel_time.so"))
+        names.insert(line.substr(line.rfind(' ') + 1));
     return names;
 }
 
@@ -44,17 +37,11 @@ TEST(Exports, ExactlyThePublicCalls) {
 }
 
 TEST(Exports, TheSonameCarriesTheMajorVersion) {
-    FILE* p = popen("objdump -p " ZEL_LIB_DIR "/libzel_time.so", "r");
-    ASSERT_TRUE(p);
     std::string soname;
-    char line[512];
-    while (fgets(line, sizeof line, p)) {
-        std::string s(line);
-        if (s.find("SONAME") != std::string::npos)
-            soname = s.substr(s.find_last_of(' ') + 1);
-    }
-    pclose(p);
-    EXPECT_EQ(soname, "libzel_time.so." + std::to_string(ZEL_TIME_VERSION_MAJOR) + "\n");
+    for (const std::string& line : command_lines("objdump -p " ZEL_LIB_DIR "/libzel_time.so"))
+        if (line.find("SONAME") != std::string::npos)
+            soname = line.substr(line.find_last_of(' ') + 1);
+    EXPECT_EQ(soname, "libzel_time.so." + std::to_string(ZEL_TIME_VERSION_MAJOR));
 }
 
 } // namespace

@@ -3,8 +3,8 @@
 // handset, and a holder stopped in its stretch. Every query here runs in a
 // process of its own, so that a frozen lock shows as a query that never
 // returns.
+#include "attach.h"
 #include "handset_dir.h"
-#include "handset_segment.h"
 #include "platform/vek.h"
 #include "support/child_process.h"
 #include "support/handset_fixture.h"

@@ -1,0 +1,147 @@
+// The library calls the platform and nothing else. What its objects leave
+// undefined is either a call of platform/*.h (with the inline bodies that
+// the chosen binding supplies for them) or the C and C++ runtime's, never a
+// symbol of the binding's insides, the emulated kernel or the plumbing; and
+// libzel_time.so needs the platform's libraries and the runtime, no SQLite.
+#include "support/command_lines.h"
+#include "zel_time.h"
+
+#include <cstdlib>
+#include <cxxabi.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using zel::test::command_lines;
+
+std::string text_of(const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The words of a header outside its comments and preprocessor lines: every
+// name it declares, and some it only mentions, which is harmless here (a
+// symbol of the library's must still be one of them to pass as a platform
+// call).
+std::set<std::string> declared_words(const fs::path& header) {
+    std::string text = std::regex_replace(text_of(header), std::regex(R"(/\*[\s\S]*?\*/|//[^\n]*)"), " ");
+    text = std::regex_replace(text, std::regex(R"((^|\n)[ \t]*#([^\n]*\\\n)*[^\n]*)"), "\n");
+    std::set<std::string> words;
+    const std::regex word(R"([A-Za-z_][A-Za-z0-9_]*)");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), word); it != std::sregex_iterator(); ++it)
+        words.insert(it->str());
+    return words;
+}
+
+std::set<std::string> platform_words() {
+    std::set<std::string> words;
+    std::vector<fs::path> headers = {ZEL_PLATFORM_CORE_INLINE, ZEL_PLATFORM_VEK_INLINE};
+    for (const fs::directory_entry& e : fs::directory_iterator(ZEL_SOURCE_DIR "/platform"))
+        if (e.path().extension() == ".h")
+            headers.push_back(e.path());
+    for (const fs::path& h : headers) {
+        EXPECT_TRUE(fs::exists(h)) << h;
+        words.merge(declared_words(h));
+    }
+    return words;
+}
+
+std::string library_objects() {
+    std::string list;
+    std::ifstream in(ZEL_LIBRARY_OBJECTS);
+    for (std::string line; std::getline(in, line);)
+        list += " '" + line + "'";
+    return list;
+}
+
+struct object_symbols {
+    std::set<std::string> defined, undefined;
+};
+
+std::string demangled(const std::string& symbol) {
+    int status = 0;
+    char* name = abi::__cxa_demangle(symbol.c_str(), nullptr, nullptr, &status);
+    const std::string readable = status == 0 && name ? name : symbol;
+    std::free(name);
+    return readable;
+}
+
+// nm -P: "name type value size" a line ("file.o:" heads each object's).
+object_symbols symbols_of(const std::string& objects) {
+    object_symbols s;
+    for (const std::string& line : command_lines("nm -P" + objects)) {
+        std::istringstream in(line);
+        std::string name, type;
+        if (!(in >> name >> type) || name.back() == ':')
+            continue;
+        (type == "U" ? s.undefined : s.defined).insert(name);
+    }
+    return s;
+}
+
+// Every symbol the project's other shared libraries and modules define.
+std::set<std::string> project_symbols() {
+    std::set<std::string> names;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(ZEL_LIB_DIR)) {
+        const std::string file = e.path().filename();
+        if (!e.is_regular_file() || file.rfind("libzel_time.so", 0) == 0 ||
+            (file.find(".so") == std::string::npos && e.path().extension() != ".dll"))
+            continue;
+        for (const std::string& line : command_lines("nm -D -P --defined-only '" + e.path().string() + "'"))
+            names.insert(line.substr(0, line.find(' ')));
+    }
+    return names;
+}
+
+TEST(Layers, TheLibraryCallsOnlyThePlatformAndTheRuntime) {
+    const std::string objects = library_objects();
+    ASSERT_FALSE(objects.empty()) << "no object list in " ZEL_LIBRARY_OBJECTS;
+    const object_symbols library = symbols_of(objects);
+    ASSERT_FALSE(library.defined.empty());
+    const std::set<std::string> platform = platform_words();
+    const std::set<std::string> project = project_symbols();
+    ASSERT_FALSE(project.empty());
+    size_t platform_calls = 0;
+    for (const std::string& name : library.undefined) {
+        if (library.defined.count(name))
+            continue;
+        if (platform.count(name)) {
+            ++platform_calls;
+            continue;
+        }
+        EXPECT_FALSE(project.count(name) || name.rfind("_ZN3zel", 0) == 0)
+            << "the library's objects use " << demangled(name)
+            << ", which is neither a call of platform/*.h nor the runtime's";
+    }
+    EXPECT_GT(platform_calls, 10u);
+}
+
+TEST(Layers, TheLibraryNeedsThePlatformsLibrariesAndNoSqlite) {
+    std::set<std::string> needed;
+    for (const std::string& line : command_lines("readelf -d " ZEL_LIB_DIR "/libzel_time.so")) {
+        const size_t open = line.find("(NEEDED)");
+        if (open != std::string::npos)
+            needed.insert(line.substr(line.find('[') + 1, line.find(']') - line.find('[') - 1));
+    }
+    const std::string major = "." + std::to_string(ZEL_TIME_VERSION_MAJOR);
+    EXPECT_TRUE(needed.count("libzel_core.so" + major)) << "does not link the core library";
+    EXPECT_TRUE(needed.count("libzel_vek.so" + major)) << "does not link the executive layer";
+    for (const std::string& lib : needed) {
+        EXPECT_EQ(lib.find("sqlite"), std::string::npos) << "libzel_time.so needs " << lib;
+        if (lib.rfind("libzel_", 0) == 0) {
+            EXPECT_TRUE(lib == "libzel_core.so" + major || lib == "libzel_vek.so" + major)
+                << "libzel_time.so needs " << lib << ", which is not the platform's";
+        }
+    }
+}
+
+} // namespace
