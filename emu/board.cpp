@@ -156,6 +156,12 @@ int board_run(const board_options& o, int ready_fd) {
         say(ready_fd, error);
         return 1;
     }
+    // Named at once beside the lock: `halt` stops a board only when its
+    // pid file names the holder of the lock, one that is still starting too.
+    if (!write_file(dir, kBoardPidFile, std::to_string(getpid()) + "\n")) {
+        say(ready_fd, "cannot write the handset's files in " + o.dir);
+        return 1;
+    }
     // Where this boot's lines begin: `zeltime log` readers look for it.
     handset_log(o.dir, "boot", "-- board pid " + std::to_string(getpid()) + " --");
     segment_owner owner;
@@ -199,8 +205,7 @@ int board_run(const board_options& o, int ready_fd) {
     });
     const lock_watch watch(seg, o.dir);
     seg.header.state.store(segment_state::up);
-    if (!write_file(dir, kShmNameFile, owner.name + "\n") ||
-        !write_file(dir, kBoardPidFile, std::to_string(getpid()) + "\n")) {
+    if (!write_file(dir, kShmNameFile, owner.name + "\n")) {
         say(ready_fd, "cannot write the handset's files in " + o.dir);
         return 1;
     }

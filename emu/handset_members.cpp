@@ -5,15 +5,14 @@
 
 #include <cerrno>
 #include <climits>
+#include <dirent.h>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <poll.h>
-#include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace zel {
@@ -43,6 +42,14 @@ bool still_runs(int pidfd, int ms) {
     return poll(&p, 1, ms) == 0;
 }
 
+struct file_descriptor {
+    int fd;
+    ~file_descriptor() {
+        if (fd >= 0)
+            close(fd);
+    }
+};
+
 // Whether another process holds a lock on the file open on `fd`: a shared
 // lock of ours is refused then.
 bool lock_is_held(int fd) { return flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK; }
@@ -69,23 +76,35 @@ void handset_member::stop() {
     }
 }
 
-pid_t file_lock_holder(int fd) {
-    struct stat st {};
-    if (fstat(fd, &st) != 0)
-        return 0;
-    // "1: FLOCK  ADVISORY  WRITE 832 fe:00:10952897 0 EOF"
-    char id[64];
-    std::snprintf(id, sizeof id, "%02x:%02x:%llu", major(st.st_dev), minor(st.st_dev),
-                  static_cast<unsigned long long>(st.st_ino));
-    std::ifstream locks("/proc/locks");
-    for (std::string line; std::getline(locks, line);) {
-        std::istringstream in(line);
-        std::string index, kind, advisory, access, pid, file;
-        if (in >> index >> kind >> advisory >> access >> pid >> file && kind == "FLOCK" &&
-            access == "WRITE" && file == id)
-            return static_cast<pid_t>(std::atoi(pid.c_str()));
+// Each descriptor of `pid` open on the lock file is looked at, and its
+// fdinfo lists the locks on it ("lock:\t1: FLOCK  ADVISORY  WRITE ..."). One
+// process's few descriptors, not /proc/locks: that file is read in pieces
+// while locks come and go, and on a busy host an entry can slip between two
+// reads.
+bool holds_file_lock(pid_t pid, int fd) {
+    struct stat lock {};
+    if (fstat(fd, &lock) != 0)
+        return false;
+    const std::string fds = proc_path(pid, "fd");
+    DIR* d = opendir(fds.c_str());
+    if (!d)
+        return false;
+    bool holds = false;
+    while (dirent* e = readdir(d)) {
+        struct stat st {};
+        const std::string name = e->d_name;
+        if (name == "." || name == ".." || stat((fds + "/" + name).c_str(), &st) != 0 ||
+            st.st_dev != lock.st_dev || st.st_ino != lock.st_ino)
+            continue;
+        std::ifstream info(proc_path(pid, "fdinfo/") + name);
+        for (std::string line; !holds && std::getline(info, line);)
+            holds = line.rfind("lock:", 0) == 0 && line.find(" FLOCK ") != std::string::npos &&
+                    line.find(" WRITE ") != std::string::npos;
+        if (holds)
+            break;
     }
-    return 0;
+    closedir(d);
+    return holds;
 }
 
 bool process_runs(pid_t pid, const char* program, uid_t uid, std::string& why) {
@@ -122,13 +141,8 @@ bool process_runs(pid_t pid, const char* program, uid_t uid, std::string& why) {
 handset_member find_member(const dir_handle& dir, const std::string& shown,
                            const member_kind& kind) {
     handset_member m(kind);
-    const int lock = handset_own_file_open(dir, kind.lock_file);
-    if (lock < 0)
-        return m;
-    const bool held = lock_is_held(lock);
-    const pid_t holder = held ? file_lock_holder(lock) : 0;
-    close(lock);
-    if (!held)
+    const file_descriptor lock{handset_own_file_open(dir, kind.lock_file)};
+    if (lock.fd < 0 || !lock_is_held(lock.fd))
         return m;
     m.state = member_state::untrusted;
     const std::string pid_file = handset_path(shown, kind.pid_file);
@@ -147,7 +161,7 @@ handset_member find_member(const dir_handle& dir, const std::string& shown,
         m.why = "pid " + std::to_string(pid) + " named in " + pid_file + " does not run";
         return m;
     }
-    if (holder != m.pid) {
+    if (!holds_file_lock(m.pid, lock.fd)) {
         m.why = "pid " + std::to_string(pid) + " named in " + pid_file + " does not hold " +
                 handset_path(shown, kind.lock_file);
         return m;

@@ -3,7 +3,7 @@
 // DIR/board.pid, the device manager likewise with devmgr.lock and
 // devmgr.pid. Anyone who could write those files could name any process, so
 // a pid is taken for a member only when the kernel says that very process
-// holds the lock, and it runs the member's program as this user; it is then
+// holds the lock (its descriptors' fdinfo), and it runs the member's program as this user; it is then
 // held by a pid file descriptor, so that a signal reaches that process and
 // never one that took its number after it ended.
 #ifndef ZEL_EMU_HANDSET_MEMBERS_H
@@ -63,9 +63,9 @@ handset_member find_member(const dir_handle& dir, const std::string& shown,
 // effective user; `why` says what differs when not.
 bool process_runs(pid_t pid, const char* program, uid_t uid, std::string& why);
 
-// The pid of the process holding the whole-file lock of the file open on
-// `fd`, as /proc/locks says; 0 when none does or it cannot be told.
-pid_t file_lock_holder(int fd);
+// Whether process `pid` holds the whole-file write lock (flock) on the file
+// open on `fd`, through a descriptor of its own.
+bool holds_file_lock(pid_t pid, int fd);
 
 } // namespace zel
 
