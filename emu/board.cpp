@@ -6,6 +6,7 @@
 #include "handset_dir.h"
 #include "handset_dir_handle.h"
 #include "handset_log.h"
+#include "handset_members.h"
 #include "handset_shm_name.h"
 #include "lib_install.h"
 #include "local_channel.h"
@@ -67,7 +68,7 @@ int take_board_lock(const dir_handle& handle, const std::string& dir, std::strin
         error = "cannot open " + handset_path(dir, kBoardLockFile) + ": " + strerror(errno);
         return -1;
     }
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (!member_lock_take(fd)) {
         error = "a handset already runs in " + dir;
         close(fd);
         return -1;

@@ -4,6 +4,7 @@
 #include "handset_dir.h"
 #include "handset_dir_handle.h"
 #include "handset_log.h"
+#include "handset_members.h"
 #include "segment_map.h"
 
 #include <cctype>
@@ -103,7 +104,7 @@ void say(int fd, const std::string& line) {
 // manager runs, even after it was killed.
 bool hold_process_files(const dir_handle& handle, const std::string& dir, std::string& error) {
     int fd = handset_file_open(handle, kDevmgrLockFile, O_RDWR | O_CREAT);
-    if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (fd < 0 || !member_lock_take(fd)) {
         error = "a device manager already runs in " + dir;
         return false;
     }

@@ -107,6 +107,21 @@ bool holds_file_lock(pid_t pid, int fd) {
     return holds;
 }
 
+bool member_lock_take(int fd) {
+    for (int waited_ms = 0;; ++waited_ms) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno != EWOULDBLOCK || waited_ms == kMemberLockWaitMs)
+            return false;
+        // Only an exclusive holder is a member; a shared one is a look,
+        // which a shared lock of our own passes.
+        if (flock(fd, LOCK_SH | LOCK_NB) != 0)
+            return false;
+        flock(fd, LOCK_UN);
+        usleep(1000);
+    }
+}
+
 bool process_runs(pid_t pid, const char* program, uid_t uid, std::string& why) {
     char exe[PATH_MAX];
     const ssize_t n = readlink(proc_path(pid, "exe").c_str(), exe, sizeof exe - 1);

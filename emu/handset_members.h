@@ -67,6 +67,13 @@ bool process_runs(pid_t pid, const char* program, uid_t uid, std::string& why);
 // open on `fd`, through a descriptor of its own.
 bool holds_file_lock(pid_t pid, int fd);
 
+// Takes a member's lock on `fd` (exclusive, for the process's life); false
+// when another member holds it. Whoever asks whether a member runs takes a
+// shared lock for a moment (find_member), which a starting member may meet:
+// it waits that out, up to kMemberLockWaitMs.
+inline constexpr int kMemberLockWaitMs = 200;
+bool member_lock_take(int fd);
+
 } // namespace zel
 
 #endif
