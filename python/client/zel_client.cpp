@@ -17,14 +17,15 @@
 //   jul_to_secs YYYY-MM-DD HH:MM:SS     time_jul_to_secs
 //
 // The answer is "ok" and its numbers, or "error KIND message" with KIND
-// argument (a bad request), not_running (no handset runs), or stale (the
-// handset was booted again since this process attached to it: its record
+// argument (a bad request), not_running (no handset runs), refused (the
+// library could not attach to the handset that runs), or stale (the
+// handset this process attached to was halted, or booted again: its record
 // is gone, and only a new process attaches to the new one). The calendar
 // calls need no handset. It ends at the end of its input.
+#include "attach_state.h"
 #include "calendar_args.h"
 #include "failure.h"
 #include "handset_access.h"
-#include "handset_control.h"
 #include "handset_dir.h"
 #include "number_text.h"
 #include "printable_text.h"
@@ -36,7 +37,6 @@
 #include <map>
 #include <sstream>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace {
@@ -54,16 +54,14 @@ struct stale {
 
 struct client {
     std::string dir = zel::handset_dir_from_env();
-    pid_t board = 0; // the board this process's library attached to; 0: none
-
-    client() { zel::handset_running(dir, &board); }
 
     // The time calls answer for the handset attached to at load only.
     void require_attached() const {
         zeltime::require_running(dir);
-        pid_t now = 0;
-        if (!zel::handset_running(dir, &now) || now != board)
-            throw stale{"the handset in " + zel::printable_text(dir) + " was booted again"};
+        const zel::attach_report a = zel::attach_state_now();
+        if (a.state == zel::attach_state::gone)
+            throw stale{zel::printable_text(a.why)};
+        zeltime::require_attached(dir);
     }
 
     std::string answer(const std::vector<std::string>& w, const std::string& rest);
@@ -141,7 +139,14 @@ std::string client::answer(const std::vector<std::string>& w, const std::string&
 }
 
 const char* kind_word(failure_kind k) {
-    return k == failure_kind::not_running ? "not_running" : "argument";
+    switch (k) {
+    case failure_kind::argument:
+        return "argument";
+    case failure_kind::not_running:
+        return "not_running";
+    default:
+        return "refused";
+    }
 }
 
 } // namespace

@@ -25,8 +25,10 @@ def test_the_users_time_reaches_the_modem_once_50_ms_of_clock_have_passed(handse
     # The time event thread sleeps 50 ms of sleep-clock time before it hands
     # the clock's time to the modem; until then nothing reaches it.
     assert not eventually(lambda: handset.modem.offset_ms != offset, seconds=0.2)
-    handset.clock.advance(TICKS_PER_SECOND // 10)
-    assert eventually(lambda: handset.modem.offset_ms != offset)
+    # Moved on in steps: a step taken before the thread starts its sleep
+    # does not count for it.
+    assert eventually(lambda: handset.clock.advance(TICKS_PER_SECOND // 20 + 1) or
+                      handset.modem.offset_ms != offset)
     # The modem sends its new pair, which the driver's extension installs.
     secs = zeltime.jul_to_secs(zeltime.JulDate(2030, 1, 1))
     assert eventually(lambda: handset.time_secs() == secs)

@@ -28,6 +28,13 @@ def test_the_count_wraps_and_the_users_time_reaches_the_modem(handset):
 
     handset.set_time(datetime(2030, 1, 1, tzinfo=timezone.utc))
     assert handset.rtc().clock == datetime(2030, 1, 1, tzinfo=timezone.utc)
-    handset.clock.advance(32768)  # a second: the time event thread waits 50 ms of it
-    eventually(lambda: zeltime.jul_from_secs(handset.time_secs()).year == 2030)
+
+    def at_the_modem():
+        # The time event thread hands the clock's time to the modem after a
+        # 50 ms sleep on the sleep clock: a manual clock is moved on for it
+        # (1639 ticks of 32,768 Hz, 50 ms rounded up).
+        handset.clock.advance(1639)
+        return zeltime.jul_from_secs(handset.time_secs()).year == 2030
+
+    eventually(at_the_modem)
     assert [n.kind for n in handset.notices()][:2] == ["settings", "bases"]

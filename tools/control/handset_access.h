@@ -20,6 +20,11 @@ namespace zeltime {
 // Fails (not_running) unless a handset runs in `dir`.
 void require_running(const std::string& dir);
 
+// Fails unless the time service library in this process answers for the
+// handset that runs in `dir` (attach_state.h): (not_running) when none
+// runs, (refused) when the library attached to none or to one since halted.
+void require_attached(const std::string& dir);
+
 // Stops every process of the handset in `dir` (handset_stop): true when
 // it halted one, false when none ran there (stopping a stopped handset is
 // no error). Fails (refused) when what holds the handset is not verifiably

@@ -48,7 +48,7 @@ inline void require_running(const context& ctx) { require_running(ctx.dir()); }
 // ends with an error (naming why) unless a handset runs in ctx.dir() and
 // the library attached to it, not to a handset since halted, nor to its
 // private zero record, which it would answer from without a word.
-void require_attached(const context& ctx);
+inline void require_attached(const context& ctx) { require_attached(ctx.dir()); }
 
 void add_handset_commands(CLI::App& app, context& ctx); // boot, halt, status
 void add_log_command(CLI::App& app, context& ctx);      // log

@@ -1,12 +1,12 @@
-#include "command.h"
+#include "handset_access.h"
 
 #include "attach_state.h"
 #include "printable_text.h"
 
 namespace zeltime {
 
-void require_attached(const context& ctx) {
-    require_running(ctx);
+void require_attached(const std::string& dir) {
+    require_running(dir);
     const zel::attach_report a = zel::attach_state_now();
     switch (a.state) {
     case zel::attach_state::attached:
@@ -14,7 +14,7 @@ void require_attached(const context& ctx) {
     case zel::attach_state::gone:
         fail(zel::printable_text(a.why));
     case zel::attach_state::not_attached:
-        fail("the handset in " + zel::printable_text(ctx.dir()) +
+        fail("the handset in " + zel::printable_text(dir) +
              " runs, but the time service in this process could not attach to it: " +
              zel::printable_text(a.why));
     case zel::attach_state::not_loaded:
