@@ -205,7 +205,8 @@ bool handset_boot(const boot_request& r, std::string& error, std::string* note) 
     return false;
 }
 
-halt_outcome handset_stop(const std::string& dir, std::string& error) {
+halt_outcome handset_stop(const std::string& dir, std::string& error,
+                          const std::function<void(const std::string&)>& waiting) {
     const dir_handle d = handset_dir_open(dir, error);
     if (!d)
         return faccessat(AT_FDCWD, dir.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0
@@ -215,8 +216,8 @@ halt_outcome handset_stop(const std::string& dir, std::string& error) {
     // does not free the board's lock, but it is one look at the directory.
     handset_member devmgr = find_member(d, dir, kDeviceManagerMember);
     handset_member board = find_member(d, dir, kBoardMember);
-    devmgr.stop();
-    board.stop();
+    devmgr.stop(waiting);
+    board.stop(waiting);
     // A board that was killed leaves its shared memory behind; one whose
     // lock is held by a process that did not pass may still use it.
     if (board.state != member_state::untrusted)

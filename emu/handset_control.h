@@ -46,8 +46,11 @@ bool handset_running(const std::string& dir, pid_t* board_pid = nullptr);
 // removed (handset_members.h, segment_leftover.h): a directory that does not
 // pass, or a lock held by a process that is not the member its pid file
 // names, is refused with the reason in `error`.
+// A process that does not end at once is named, with its state, through
+// `waiting`.
 enum class halt_outcome { halted, none_ran, refused };
-halt_outcome handset_stop(const std::string& dir, std::string& error);
+halt_outcome handset_stop(const std::string& dir, std::string& error,
+                          const std::function<void(const std::string&)>& waiting = {});
 // handset_stop, true when it halted a handset.
 bool handset_halt(const std::string& dir, std::string& error);
 

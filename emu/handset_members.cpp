@@ -31,6 +31,7 @@ int pidfd_open(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid,
 void pidfd_signal(int pidfd, int sig) { syscall(SYS_pidfd_send_signal, pidfd, sig, nullptr, 0); }
 
 constexpr int kKillWaitMs = 1000;
+constexpr int kSayWaitMs = 1000; // a stop that takes longer says what it waits for
 
 std::string proc_path(pid_t pid, const char* file) {
     return "/proc/" + std::to_string(pid) + "/" + file;
@@ -50,6 +51,31 @@ struct file_descriptor {
     }
 };
 
+// What a process is doing, for a person, from the state letter of
+// /proc/PID/stat.
+std::string process_state_text(pid_t pid) {
+    std::ifstream in(proc_path(pid, "stat"));
+    std::string stat;
+    std::getline(in, stat);
+    const size_t paren = stat.rfind(')'); // the name may hold blanks and ')'
+    const char state = paren != std::string::npos && paren + 2 < stat.size() ? stat[paren + 2] : '?';
+    switch (state) {
+    case 'R':
+        return "running";
+    case 'S':
+        return "sleeping";
+    case 'D':
+        return "in an uninterruptible wait";
+    case 'T':
+        return "stopped";
+    case 't':
+        return "stopped in a debugger";
+    case 'Z':
+        return "ended, not yet reaped";
+    }
+    return "in state " + std::string(1, state);
+}
+
 // Whether another process holds a lock on the file open on `fd`: a shared
 // lock of ours is refused then.
 bool lock_is_held(int fd) { return flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK; }
@@ -66,11 +92,19 @@ handset_member::handset_member(handset_member&& other) noexcept
     other.pidfd_ = -1;
 }
 
-void handset_member::stop() {
+void handset_member::stop(const std::function<void(const std::string&)>& waiting) {
     if (state != member_state::verified || pidfd_ < 0)
         return;
     pidfd_signal(pidfd_, SIGTERM);
-    if (still_runs(pidfd_, kTermWaitMs)) {
+    pidfd_signal(pidfd_, SIGCONT);
+    bool runs = still_runs(pidfd_, kSayWaitMs);
+    if (runs && waiting)
+        waiting("waiting for the " + std::string(kind.who) + " (pid " + std::to_string(pid) + ", " +
+                process_state_text(pid) + ") to end on SIGTERM; it is killed in " +
+                std::to_string((kTermWaitMs - kSayWaitMs) / 1000) + " s");
+    if (runs)
+        runs = still_runs(pidfd_, kTermWaitMs - kSayWaitMs);
+    if (runs) {
         pidfd_signal(pidfd_, SIGKILL);
         still_runs(pidfd_, kKillWaitMs);
     }

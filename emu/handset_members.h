@@ -11,6 +11,7 @@
 
 #include "handset_dir_handle.h"
 
+#include <functional>
 #include <string>
 #include <sys/types.h>
 
@@ -44,9 +45,11 @@ public:
     pid_t pid = 0;
     std::string why; // when untrusted: one line saying what failed
 
-    // Sends SIGTERM and waits up to 5 s for the process to end, then
-    // SIGKILL. Only a verified member is signalled.
-    void stop();
+    // Sends SIGTERM (and SIGCONT, so that a stopped process acts on it) and
+    // waits up to 5 s for the process to end, then SIGKILL. Only a verified
+    // member is signalled. When it has not ended after a second, `waiting`
+    // is told once what the stop waits for.
+    void stop(const std::function<void(const std::string&)>& waiting = {});
 
 private:
     friend handset_member find_member(const dir_handle&, const std::string&, const member_kind&);

@@ -6,8 +6,12 @@
 #include "support/zeltime_process.h"
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <regex>
+#include <sys/ptrace.h>
+#include <sys/wait.h>
 
 namespace {
 
@@ -17,6 +21,10 @@ using zel::test::zeltime_process;
 class Waits : public zel::test::cli_handset {
   protected:
     void SetUp() override { dir = zel::test::temp_dir("zel-waits"); }
+    std::string log_text() {
+        std::ifstream in(dir + "/log");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
     std::string status_line(const std::string& key) {
         const std::string out = run_zeltime(dir, {"status"}).out;
         const size_t at = out.find(key + ": ");
@@ -42,7 +50,7 @@ TEST_F(Waits, ABootHeldByASilentModemSaysWhatItWaitsForAndHowToEndIt) {
     ASSERT_TRUE(std::regex_search(said, m, std::regex("`zeltime clock advance ([0-9]+)`")));
     EXPECT_EQ(m[1], "50000000");
     EXPECT_EQ(run_zeltime(dir, {"clock", "advance", m[1]}).status, 0);
-    EXPECT_EQ(boot.finish(), 0) << boot.output();
+    EXPECT_EQ(boot.finish(), 0) << boot.output() << log_text();
     EXPECT_NE(boot.output().find("handset up in"), std::string::npos) << boot.output();
     EXPECT_EQ(status_line("startup phase"), "startup phase: done");
 }
@@ -72,6 +80,45 @@ TEST_F(Waits, AForegroundBootRunsTheWholeHandsetWithItsLogUntilInterrupted) {
     EXPECT_NE(fg.output().find("board: halted"), std::string::npos) << fg.output();
     EXPECT_FALSE(zel::handset_running(dir));
     EXPECT_FALSE(zel::device_manager_running(dir));
+}
+
+} // namespace
+
+namespace {
+
+// A device manager held in a debugger's stop takes no signal but SIGKILL:
+// halt says what it waits for, then kills it.
+TEST_F(Waits, AHaltThatWaitsForAProcessSaysWhatItWaitsFor) {
+    boot({}, false);
+    std::ifstream pid_file(dir + "/devmgr.pid");
+    pid_t devmgr = 0;
+    pid_file >> devmgr;
+    ASSERT_GT(devmgr, 0);
+    // Every thread: a signal for the process goes to any thread that takes it.
+    std::vector<pid_t> threads;
+    for (const auto& t : std::filesystem::directory_iterator("/proc/" + std::to_string(devmgr) +
+                                                             "/task"))
+        threads.push_back(std::stoi(t.path().filename()));
+    for (pid_t t : threads) {
+        if (ptrace(PTRACE_SEIZE, t, nullptr, nullptr) != 0)
+            GTEST_SKIP() << "this process may not trace the device manager";
+        ASSERT_EQ(ptrace(PTRACE_INTERRUPT, t, nullptr, nullptr), 0);
+        ASSERT_EQ(waitpid(t, nullptr, __WALL), t) << "it stops for its debugger";
+    }
+    const auto halted = run_zeltime(dir, {"halt"});
+    EXPECT_EQ(halted.status, 0) << halted.err;
+    EXPECT_NE(halted.err.find("waiting for the device manager (pid " + std::to_string(devmgr) +
+                              ", stopped in a debugger) to end on SIGTERM; it is killed in 4 s"),
+              std::string::npos)
+        << halted.err;
+    EXPECT_EQ(zel::test::line_count(halted.err), 1) << halted.err;
+    EXPECT_FALSE(zel::device_manager_running(dir));
+    // The debugger's share of its end: each thread's, the leader's last
+    // (it is reported only once the others are).
+    std::erase(threads, devmgr);
+    for (pid_t t : threads)
+        waitpid(t, nullptr, __WALL);
+    waitpid(devmgr, nullptr, __WALL);
 }
 
 } // namespace

@@ -72,9 +72,11 @@ TEST_F(FaultsExit, EachSaysWhatIsWrongExitsOneAndNamesTheWayOut) {
                   std::string::npos)
             << r.err;
         // The way out named works.
-        EXPECT_EQ(run_zeltime(dir, {"halt"}).status, 0);
-        EXPECT_EQ(run_zeltime(dir, {"boot", "--manual-clock"}).status, 0);
-        EXPECT_EQ(run_zeltime(dir, {"status"}).status, 0);
+        for (std::vector<std::string> step :
+             {std::vector<std::string>{"halt"}, {"boot", "--manual-clock"}, {"status"}}) {
+            const auto done = run_zeltime(dir, step);
+            EXPECT_EQ(done.status, 0) << step[0] << ": " << done.err;
+        }
         TearDown();
         dir.clear();
     }

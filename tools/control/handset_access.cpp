@@ -28,9 +28,9 @@ std::string board_ask(const std::string& dir, const std::string& request) {
     return answer;
 }
 
-bool halt(const std::string& dir) {
+bool halt(const std::string& dir, const std::function<void(const std::string&)>& waiting) {
     std::string error;
-    const zel::halt_outcome outcome = zel::handset_stop(dir, error);
+    const zel::halt_outcome outcome = zel::handset_stop(dir, error, waiting);
     if (outcome == zel::halt_outcome::refused)
         fail(error);
     return outcome == zel::halt_outcome::halted;
