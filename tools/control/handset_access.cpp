@@ -28,7 +28,10 @@ std::string board_ask(const std::string& dir, const std::string& request) {
     return answer;
 }
 
-bool halt(const std::string& dir, const std::function<void(const std::string&)>& waiting) {
+bool halt(const std::string& dir) { return halt_showing_waits(dir, {}); }
+
+bool halt_showing_waits(const std::string& dir,
+                        const std::function<void(const std::string&)>& waiting) {
     std::string error;
     const zel::halt_outcome outcome = zel::handset_stop(dir, error, waiting);
     if (outcome == zel::halt_outcome::refused)

@@ -29,9 +29,11 @@ void require_attached(const std::string& dir);
 // Stops every process of the handset in `dir` (handset_stop): true when
 // it halted one, false when none ran there (stopping a stopped handset is
 // no error). Fails (refused) when what holds the handset is not verifiably
-// its own. A process that does not end at once is named through `waiting`.
-bool halt(const std::string& dir,
-          const std::function<void(const std::string&)>& waiting = {});
+// its own.
+bool halt(const std::string& dir);
+// halt, naming through `waiting` a process that does not end at once.
+bool halt_showing_waits(const std::string& dir,
+                        const std::function<void(const std::string&)>& waiting);
 
 // One request to the board of the handset in `dir`; its answer without
 // "ok". Fails (not_running) when none runs there, and (refused) with the

@@ -79,7 +79,7 @@ void add_handset_commands(CLI::App& app, context& ctx) {
     app.add_subcommand("halt", "stop every process of the handset; the registry stays")
         ->callback([&ctx] {
             const std::string dir = ctx.dir();
-            const bool halted = halt(dir, [](const std::string& waiting) {
+            const bool halted = halt_showing_waits(dir, [](const std::string& waiting) {
                 std::fprintf(stderr, "zeltime: %s\n", waiting.c_str());
             });
             if (halted) {
