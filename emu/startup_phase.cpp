@@ -1,5 +1,6 @@
 #include "startup_phase.h"
 
+#include "lock_holder.h"
 #include "modem_shared.h"
 #include "notice_journal_view.h"
 
@@ -47,6 +48,8 @@ startup_phase startup_phase_read(handset_segment& seg) {
         return p;
     }
     p.step = startup_step::handshake;
+    if (const zel::lock_holder h = lock_holder_read(seg); h.tid)
+        p.lock_holder = lock_holder_text(h);
     if (modem.sync_seen_at.load() != 0) {
         p.waited_known = true;
         p.ticks_waited = seg.clock.count() - modem.sync_seen_count.load();

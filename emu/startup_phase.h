@@ -29,6 +29,10 @@ struct startup_phase {
     bool waited_known = false;
     uint32_t ticks_waited = 0;
     bool manual_clock = false;
+    // In the handshake: who holds the interrupt lock, as lock_holder_text
+    // says it ("thread 4242 of process 4240 (zel-devmgr), in the handshake,
+    // for 3.2 s"); empty when free.
+    std::string lock_holder;
 };
 
 startup_phase startup_phase_read(handset_segment& seg);

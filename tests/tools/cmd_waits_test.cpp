@@ -40,6 +40,8 @@ TEST_F(Waits, ABootHeldByASilentModemSaysWhatItWaitsForAndHowToEndIt) {
     EXPECT_NE(said.find("waiting for the modem's handshake: 0 s of at most 25 min 26 s"),
               std::string::npos)
         << said;
+    EXPECT_NE(said.find("the interrupt lock is held by thread"), std::string::npos) << said;
+    EXPECT_NE(said.find("(zel-devmgr), in the handshake, for "), std::string::npos) << said;
     EXPECT_NE(said.find("every time query waits with it"), std::string::npos) << said;
     EXPECT_NE(said.find("`zeltime halt`"), std::string::npos) << said;
     EXPECT_EQ(status_line("startup phase"), "startup phase: handshake");

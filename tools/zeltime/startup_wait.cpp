@@ -15,6 +15,8 @@ std::string startup_wait_text(const zel::startup_phase& p) {
     if (!p.waited_known)
         return "waiting for the driver's start-up to begin its handshake with the modem";
     std::string t = "waiting for the modem's handshake: " + zel::handshake_wait_text(p) +
+                    (p.lock_holder.empty() ? std::string()
+                                           : "; the interrupt lock is held by " + p.lock_holder) +
                     "; every time query waits with it; end it with `zeltime halt`";
     if (p.manual_clock)
         t += ", or on this manual clock `zeltime clock advance " +
