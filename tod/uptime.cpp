@@ -5,8 +5,8 @@
 
 // Keeps uptime running across a change of the time of day: the uptime at
 // m_old is carried over to m_new (both time-stamp milliseconds). The caller
-// holds the interrupt lock and stores the new base pair in the same
-// stretch. Differences wrap modulo 2^64.
+// holds the interrupt lock, has read m_old's time in the same stretch, and
+// stores the new base pair in it. Differences wrap modulo 2^64.
 void uptime_rebase(const u64* m_old, const u64* m_new) {
     u64 uptime;
     u64_sub(&uptime, m_old, &time_shared->uptime_base_ms);
