@@ -5,6 +5,7 @@
 #include "handset_dir.h"
 #include "handset_log.h"
 #include "local_channel.h"
+#include "segment_map.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -83,8 +84,8 @@ void* map_segment(int fd, uint32_t period_us, std::string& why) {
         return nullptr;
     }
     const auto* seg = static_cast<const handset_segment*>(m);
-    if (seg->header.magic != kSegmentMagic || seg->header.version != kSegmentVersion) {
-        why = "a segment of another layout";
+    if (const std::string fault = segment_header_fault(seg->header); !fault.empty()) {
+        why = "a segment " + fault;
     } else if (seg->clock.mode.load() != clock_mode::live) {
         why = "a manual clock";
     } else if (seg->clock.update_period_us != period_us) {

@@ -8,8 +8,10 @@
 
 #include "attach_state.h"
 #include "handset_dir.h"
+#include "handset_log.h"
 #include "platform/core.h"
 #include "segment_map.h"
+#include "thread_facts.h"
 
 #include <cstring>
 #include <dlfcn.h>
@@ -83,12 +85,24 @@ void forget_bindings() {
                         static_cast<size_t>(g_modules[i].slots_end - g_modules[i].slots));
 }
 
+// A segment found but refused (cut short, foreign, of another layout) is
+// worth a line in the handset's log: without it the process would carry on
+// with its private record and nobody would know why.
+void log_refusal(const std::string& dir, const std::string& why) {
+    const uint32_t pid = static_cast<uint32_t>(getpid());
+    handset_log(dir, "attach",
+                "process " + std::to_string(pid) + " (" + thread_facts_read(pid).name +
+                    ") did not attach: " + why);
+}
+
 // Maps the handset of `dir` and tells the watchers; the entries are the
 // caller's to run.
 bool attach_to(const std::string& dir) {
     attached_dir_storage() = dir;
     std::string why;
     g_mapping = segment_map(dir, &why);
+    if (g_mapping.refused)
+        log_refusal(dir, why);
     attach_note(dir, g_mapping.segment, why);
     handset_segment* seg = g_mapping.segment ? g_mapping.segment : private_segment();
     g_segment.store(seg, std::memory_order_release);

@@ -28,6 +28,12 @@ segment_mapping fail(std::string* why, const std::string& text) {
     return {};
 }
 
+segment_mapping refuse(std::string* why, const std::string& text) {
+    segment_mapping m = fail(why, text);
+    m.refused = true;
+    return m;
+}
+
 } // namespace
 
 segment_mapping segment_map(const std::string& dir, std::string* why) {
@@ -45,11 +51,19 @@ segment_mapping segment_map(const std::string& dir, std::string* why) {
     if (fd < 0)
         return fail(why, "the shared memory of the handset in " + dir + " cannot be opened (" +
                              strerror(errno) + ")");
+    const std::string shm = "the shared memory of " + dir;
     struct stat st;
-    if (fstat(fd, &st) != 0 || st.st_size < static_cast<off_t>(sizeof(handset_segment)) ||
-        st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
+    if (fstat(fd, &st) != 0 || st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
         close(fd);
-        return fail(why, "the shared memory of " + dir + " is not a handset's");
+        return refuse(why, shm + " is not this user's alone");
+    }
+    // A mapping longer than the object faults (SIGBUS) where it runs past
+    // the end: the size is the first thing checked.
+    if (st.st_size != static_cast<off_t>(sizeof(handset_segment))) {
+        close(fd);
+        return refuse(why, shm + " is " + std::to_string(st.st_size) + " bytes, not the " +
+                               std::to_string(sizeof(handset_segment)) +
+                               " of a handset's: cut short, or another layout's");
     }
     void* p = mmap(nullptr, sizeof(handset_segment), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (p == MAP_FAILED) {
@@ -57,13 +71,29 @@ segment_mapping segment_map(const std::string& dir, std::string* why) {
         return fail(why, std::string("cannot map the handset: ") + strerror(errno));
     }
     auto* seg = static_cast<handset_segment*>(p);
-    if (seg->header.magic != kSegmentMagic || seg->header.version != kSegmentVersion ||
-        seg->header.boot_id != boot_id || seg->header.state.load() != segment_state::up) {
+    std::string fault = segment_header_fault(seg->header);
+    if (fault.empty() && seg->header.boot_id != boot_id)
+        fault = "of another boot than " + handset_path(dir, kShmNameFile) + " names";
+    const bool up = seg->header.state.load() == segment_state::up;
+    if (!fault.empty() || !up) {
         munmap(p, sizeof(handset_segment));
         close(fd);
-        return fail(why, "the handset in " + dir + " is not up");
+        return fault.empty() ? fail(why, "the handset in " + dir + " is not up")
+                             : refuse(why, shm + " is " + fault);
     }
     return {seg, fd};
+}
+
+std::string segment_header_fault(const kernel_header& h) {
+    if (h.magic != kSegmentMagic)
+        return "not a handset's (it lacks a handset's mark)";
+    if (h.version != kSegmentVersion)
+        return "of layout version " + std::to_string(h.version) + ", not " +
+               std::to_string(kSegmentVersion);
+    if (h.segment_size != sizeof(handset_segment))
+        return "of another layout: its header says " + std::to_string(h.segment_size) +
+               " bytes, not " + std::to_string(sizeof(handset_segment));
+    return "";
 }
 
 void segment_unmap(segment_mapping& mapping) {
