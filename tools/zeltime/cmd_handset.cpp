@@ -44,13 +44,15 @@ void boot_command(const context& ctx, const boot_args& a, bool foreground) {
 
 } // namespace
 
-std::string bin_dir() {
+std::string program_path() {
     char path[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0)
-        return ".";
-    std::string s(path, static_cast<size_t>(n));
-    return s.substr(0, s.rfind('/'));
+    return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
+}
+
+std::string bin_dir() {
+    const std::string path = program_path();
+    return path.empty() ? "." : path.substr(0, path.rfind('/'));
 }
 
 void add_handset_commands(CLI::App& app, context& ctx) {

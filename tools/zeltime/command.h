@@ -39,7 +39,9 @@ void attach_library_to(int argc, char** argv);
 // --handset DIR on zeltime and on every command that works on a handset.
 void add_handset_options(CLI::App& app, context& ctx);
 
-// The directory of this program, where the handset's programs are too.
+// This program's file, and its directory, where the handset's programs
+// are too.
+std::string program_path();
 std::string bin_dir();
 
 // Ends with an error unless a handset runs in ctx.dir().

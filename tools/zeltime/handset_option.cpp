@@ -68,7 +68,10 @@ void attach_library_to(int argc, char** argv) {
     if (current && std::strcmp(current, dir) == 0)
         return;
     setenv(zel::kHandsetEnv, dir, 1);
-    execv("/proc/self/exe", argv);
+    // By its file, not by /proc/self/exe: the process keeps its name, which
+    // ps and the interrupt lock's holder in `status` show.
+    const std::string self = program_path();
+    execv(self.empty() ? "/proc/self/exe" : self.c_str(), argv);
 }
 
 void add_handset_options(CLI::App& app, context& ctx) { add_to(app, ctx); }
