@@ -132,6 +132,16 @@ std::string clock_server_dir(const board_options& o) {
     return o.clock_server == kClockServerOff ? std::string() : o.clock_server;
 }
 
+void log_library_directory(const std::string& dir, const std::vector<std::string>& installed,
+                           const std::vector<std::string>& problems) {
+    for (const std::string& p : problems)
+        handset_log(dir, "board", p);
+    std::string names;
+    for (const std::string& n : installed)
+        names += " " + n;
+    handset_log(dir, "board", "library directory:" + (names.empty() ? " empty" : names));
+}
+
 const char* mode_name(clock_mode m) { return m == clock_mode::live ? "live" : "manual"; }
 
 } // namespace
@@ -165,6 +175,15 @@ int board_run(const board_options& o, int ready_fd) {
     }
     // Where this boot's lines begin: `zeltime log` readers look for it.
     handset_log(o.dir, "boot", "-- board pid " + std::to_string(getpid()) + " --");
+    // The modules are copied while the rest of the board comes up: nothing
+    // loads them before it is up.
+    std::vector<std::string> problems;
+    std::vector<std::string> installed;
+    std::jthread install([&] {
+        installed = install_libraries(
+            dir, o.dir, o.library_source.empty() ? default_library_source() : o.library_source,
+            problems);
+    });
     segment_owner owner;
     if (!create_segment(owner, error)) {
         say(ready_fd, error);
@@ -175,16 +194,6 @@ int board_run(const board_options& o, int ready_fd) {
     auto clock = std::make_unique<sleep_clock_device>(
         seg.clock, o.mode, o.initial_count, o.clock_enabled, o.update_period_us,
         clock_server_place{clock_server_dir(o), own_program_dir(), o.dir, owner.fd});
-    std::vector<std::string> problems;
-    const std::vector<std::string> installed = install_libraries(
-        dir, o.dir, o.library_source.empty() ? default_library_source() : o.library_source,
-        problems);
-    for (const std::string& p : problems)
-        handset_log(o.dir, "board", p);
-    std::string names;
-    for (const std::string& n : installed)
-        names += " " + n;
-    handset_log(o.dir, "board", "library directory:" + (names.empty() ? " empty" : names));
     auto modem = std::make_unique<modem_device>(seg, o.dir, o.modem);
     if (!modem->start(error)) {
         say(ready_fd, error);
@@ -205,6 +214,8 @@ int board_run(const board_options& o, int ready_fd) {
         channel_accept_loop(listener, [&](const std::string& r) { return board_answer(parts, r); });
     });
     const lock_watch watch(seg, o.dir);
+    install.join();
+    log_library_directory(o.dir, installed, problems);
     seg.header.state.store(segment_state::up);
     if (!write_file(dir, kShmNameFile, owner.name + "\n")) {
         say(ready_fd, "cannot write the handset's files in " + o.dir);

@@ -91,7 +91,7 @@ int clock_server_register(const std::string& dir, uint32_t period_us, int segmen
 bool clock_server_start(const std::string& bin_dir, const std::string& dir, uint32_t period_us) {
     return spawn_detached(
         {bin_dir + "/zel-clockd", "--dir", dir, "--period-us", std::to_string(period_us)},
-        "/dev/null", -1);
+        "/dev/null", {});
 }
 
 } // namespace zel

@@ -1,5 +1,7 @@
 #include "detached_spawn.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <fcntl.h>
 #include <linux/close_range.h>
@@ -17,41 +19,71 @@ void close_from(unsigned first, unsigned last) {
         syscall(SYS_close_range, first, last, 0u);
 }
 
-} // namespace
-
-bool spawn_detached(const std::vector<std::string>& args, const std::string& log_path,
-                    int keep_fd) {
-    pid_t child = fork();
-    if (child < 0)
-        return false;
-    if (child > 0) {
-        int status = 0;
-        waitpid(child, &status, 0);
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+// Closes every descriptor from 3 up but the sorted `keep`, which stay open
+// across the exec.
+void close_all_but(const std::vector<int>& keep) {
+    unsigned next = 3;
+    for (int fd : keep) {
+        if (fd < static_cast<int>(next))
+            continue;
+        close_from(next, static_cast<unsigned>(fd) - 1);
+        fcntl(fd, F_SETFD, 0);
+        next = static_cast<unsigned>(fd) + 1;
     }
-    setsid();
-    if (fork() != 0)
-        _exit(0);
+    close_from(next, UINT_MAX);
+}
+
+// In the grandchild: the standard descriptors, nothing else of the
+// caller's, and the program.
+[[noreturn]] void exec_program(char* const* argv, const char* log_path,
+                               const std::vector<int>& keep) {
     int null_fd = open("/dev/null", O_RDWR);
-    int log_fd = open(log_path.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0600);
+    int log_fd = open(log_path, O_WRONLY | O_APPEND | O_CREAT, 0600);
     dup2(null_fd, STDIN_FILENO);
     dup2(log_fd >= 0 ? log_fd : null_fd, STDOUT_FILENO);
     dup2(log_fd >= 0 ? log_fd : null_fd, STDERR_FILENO);
     // Nothing else of the caller's reaches the child: a pipe it kept open
     // would keep the caller's reader waiting for ever.
-    if (keep_fd >= 3) {
-        close_from(3, static_cast<unsigned>(keep_fd) - 1);
-        close_from(static_cast<unsigned>(keep_fd) + 1, UINT_MAX);
-        fcntl(keep_fd, F_SETFD, 0);
-    } else {
-        close_from(3, UINT_MAX);
-    }
+    close_all_but(keep);
+    execv(argv[0], argv);
+    _exit(127);
+}
+
+} // namespace
+
+pid_t spawn_detached_begin(const std::vector<std::string>& args, const std::string& log_path,
+                           const std::vector<int>& keep_fds) {
+    // Made before the fork: the caller may have other threads, so the child
+    // allocates nothing and only makes system calls.
     std::vector<char*> argv;
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
+    std::vector<int> keep = keep_fds;
+    std::sort(keep.begin(), keep.end());
+    const pid_t child = fork();
+    if (child != 0)
+        return child;
+    setsid();
+    const pid_t grandchild = fork();
+    if (grandchild == 0)
+        exec_program(argv.data(), log_path.c_str(), keep);
+    _exit(grandchild < 0 ? 1 : 0);
+}
+
+bool spawn_detached_end(pid_t intermediate) {
+    if (intermediate < 0)
+        return false;
+    int status = 0;
+    while (waitpid(intermediate, &status, 0) < 0)
+        if (errno != EINTR)
+            return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool spawn_detached(const std::vector<std::string>& args, const std::string& log_path,
+                    const std::vector<int>& keep_fds) {
+    return spawn_detached_end(spawn_detached_begin(args, log_path, keep_fds));
 }
 
 std::string own_program_dir() {

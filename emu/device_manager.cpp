@@ -8,6 +8,7 @@
 #include "segment_map.h"
 
 #include <cctype>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <cstdint>
@@ -126,6 +127,17 @@ void record_phase(const segment_mapping& handset, devmgr_phase phase) {
     handset.segment->header.devmgr.phase.store(phase);
 }
 
+// Waits on the boot's channel for `step`; false when the boot gave up.
+bool step_begins(int wait_fd, char step) {
+    if (wait_fd < 0)
+        return true;
+    char got = 0;
+    ssize_t n;
+    while ((n = read(wait_fd, &got, 1)) < 0 && errno == EINTR) {
+    }
+    return n == 1 && got == step;
+}
+
 } // namespace
 
 bool plain_file_name(const std::string& name) {
@@ -137,7 +149,7 @@ bool plain_file_name(const std::string& name) {
     return true;
 }
 
-int device_manager_run(const std::string& dir, int ready_fd) {
+int device_manager_run(const std::string& dir, int ready_fd, int wait_fd) {
     sigset_t stop;
     sigemptyset(&stop);
     sigaddset(&stop, SIGTERM);
@@ -148,14 +160,20 @@ int device_manager_run(const std::string& dir, int ready_fd) {
     // Every module this process loads attaches to this handset.
     setenv(kHandsetEnv, dir.c_str(), 1);
 
+    if (!step_begins(wait_fd, kDevmgrStepRegistry))
+        return 1;
     std::string error;
     const dir_handle handle = handset_dir_open(dir, error);
-    if (!handle || !hold_process_files(handle, dir, error)) {
+    std::vector<builtin_driver> entries;
+    if (!handle || !builtin_drivers(dir, entries, error)) {
         say(ready_fd, error);
         return 1;
     }
-    std::vector<builtin_driver> entries;
-    if (!builtin_drivers(dir, entries, error)) {
+    if (!step_begins(wait_fd, kDevmgrStepBoard))
+        return 1;
+    if (wait_fd >= 0)
+        close(wait_fd);
+    if (!hold_process_files(handle, dir, error)) {
         say(ready_fd, error);
         return 1;
     }

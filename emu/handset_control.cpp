@@ -1,6 +1,7 @@
 #include "handset_control.h"
 
 #include "detached_spawn.h"
+#include "device_manager.h"
 #include "handset_dir.h"
 #include "handset_dir_handle.h"
 #include "handset_members.h"
@@ -16,6 +17,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -27,7 +29,7 @@ namespace {
 constexpr int kBoardWaitMs = 10000;
 constexpr int kWaitSliceMs = 250;
 
-std::vector<std::string> board_args(const boot_request& r, int ready_fd) {
+std::vector<std::string> board_args(const boot_request& r) {
     std::vector<std::string> a{r.bin_dir + "/zel-board", "--handset", r.board.dir};
     if (r.board.mode == clock_mode::manual)
         a.push_back("--manual-clock");
@@ -42,7 +44,6 @@ std::vector<std::string> board_args(const boot_request& r, int ready_fd) {
         a.insert(a.end(), {"--library-source", r.board.library_source});
     if (!r.board.clock_server.empty())
         a.insert(a.end(), {"--clock-server", r.board.clock_server});
-    (void)ready_fd;
     return a;
 }
 
@@ -81,33 +82,128 @@ readiness wait_ready(int fd, int wait_ms, std::string& error, const char* who,
     return readiness::failed;
 }
 
-// Starts `args` detached with a ready pipe, runs `meanwhile` while it
-// comes up, and waits for its first line, calling `waiting` between slices
-// of the wait; its output goes to the handset's log, opened through the
-// checked directory `dir`.
-readiness start_process(std::vector<std::string> args, const dir_handle& dir, const char* who,
-                        int wait_ms, std::string& error,
-                        const std::function<void()>& meanwhile = {},
-                        const std::function<void()>& waiting = {}) {
-    int pipe_fds[2];
-    if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
-        error = std::string("cannot make a pipe: ") + strerror(errno);
-        return readiness::failed;
+// A process of the handset on its way up: the intermediate child that
+// starts it and the read end of its ready pipe.
+struct launch {
+    pid_t intermediate = -1;
+    int ready = -1;
+    std::string program;
+    launch() = default;
+    launch(const launch&) = delete;
+    launch& operator=(const launch&) = delete;
+    ~launch() {
+        spawn_detached_end(intermediate);
+        if (ready >= 0)
+            close(ready);
     }
+};
+
+// Starts `args` detached with a ready pipe (and `pass_fd` open in it, -1 for
+// none) and returns at once; its output goes to the handset's log, opened
+// through the checked directory `dir`.
+void launch_process(std::vector<std::string> args, const dir_handle& dir, int pass_fd,
+                    launch& p) {
+    p.program = args[0];
+    int pipe_fds[2];
+    if (pipe2(pipe_fds, O_CLOEXEC) != 0)
+        return;
     args.insert(args.end(), {"--ready-fd", std::to_string(pipe_fds[1])});
+    std::vector<int> keep{pipe_fds[1]};
+    if (pass_fd >= 0)
+        keep.push_back(pass_fd);
     // The log is reached through the checked directory's handle, which the
     // child still holds when it opens it.
-    const bool spawned = spawn_detached(args, dir.at(kLogFile), pipe_fds[1]);
+    p.intermediate = spawn_detached_begin(args, dir.at(kLogFile), keep);
     close(pipe_fds[1]);
-    readiness r = readiness::failed;
-    if (spawned && meanwhile)
-        meanwhile();
-    if (spawned)
-        r = wait_ready(pipe_fds[0], wait_ms, error, who, waiting);
-    else
-        error = "cannot start " + args[0];
-    close(pipe_fds[0]);
-    return r;
+    p.ready = pipe_fds[0];
+}
+
+// Waits up to `wait_ms` for the first line of a launched process, calling
+// `waiting` between slices of the wait.
+readiness await_process(launch& p, int wait_ms, std::string& error, const char* who,
+                        const std::function<void()>& waiting = {}) {
+    const bool spawned = spawn_detached_end(p.intermediate) && p.ready >= 0;
+    p.intermediate = -1;
+    if (!spawned) {
+        error = "cannot start " + p.program;
+        return readiness::failed;
+    }
+    return wait_ready(p.ready, wait_ms, error, who, waiting);
+}
+
+// Tells a device manager started with --wait-fd that its next step may
+// begin; one that is gone says why on its ready pipe.
+void tell(int fd, char step) {
+    ssize_t n = send(fd, &step, 1, MSG_NOSIGNAL);
+    (void)n;
+}
+
+// Waits for the device manager, the driver's start-up in it, and says how
+// far the start-up got when it still waits after r.startup_wait_ms.
+readiness await_startup(const boot_request& r, launch& devmgr, std::string& error,
+                        std::string* note) {
+    segment_mapping handset = segment_map(r.board.dir);
+    const auto phase = [&] {
+        return handset.segment ? startup_phase_read(*handset.segment) : startup_phase{};
+    };
+    const auto waiting = [&] {
+        if (r.on_wait)
+            r.on_wait(phase());
+    };
+    const readiness started =
+        await_process(devmgr, r.startup_wait_ms, error, "device manager", waiting);
+    const startup_phase last = phase();
+    segment_unmap(handset);
+    if (started == readiness::still_waiting) {
+        // The driver's start-up holds the device manager (in the handshake,
+        // as a rule); the handset runs and answers once the start-up ends.
+        if (note)
+            *note = std::string("the handset runs; its start-up still waits") +
+                    (last.step == startup_step::handshake
+                         ? " for the modem's handshake (" + handshake_wait_text(last) + ")"
+                         : std::string(" (") + startup_step_name(last.step) + ")") +
+                    ": see `zeltime status`";
+        error.clear();
+    }
+    return started;
+}
+
+// The whole handset, in the directory checked in `dir`. The device manager
+// starts beside the board and waits on a channel of its own: it reads its
+// drivers from the registry once the hive is seeded (here, meanwhile) and
+// loads them once the board is up, so that its start overlaps the board's
+// instead of following it.
+bool boot_whole(const boot_request& r, const dir_handle& dir, std::string& error,
+                std::string* note) {
+    int go[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, go) != 0) {
+        error = std::string("cannot make a socket pair: ") + strerror(errno);
+        return false;
+    }
+    launch board, devmgr;
+    launch_process(board_args(r), dir, -1, board);
+    launch_process({r.bin_dir + "/zel-devmgr", "--handset", r.board.dir, "--wait-fd",
+                    std::to_string(go[0])},
+                   dir, go[0], devmgr);
+    close(go[0]);
+    std::string hive_error;
+    const bool hive_ok = hive_open_or_seed(
+        r.board.dir, r.etc_dir.empty() ? r.bin_dir + "/../etc" : r.etc_dir, hive_error);
+    if (hive_ok)
+        tell(go[1], kDevmgrStepRegistry);
+    const bool board_up = await_process(board, kBoardWaitMs, error, "board") == readiness::ready;
+    if (board_up && hive_ok)
+        tell(go[1], kDevmgrStepBoard);
+    close(go[1]); // a device manager that was not told to go on ends
+    if (!board_up)
+        return false;
+    if (hive_ok && await_startup(r, devmgr, error, note) != readiness::failed)
+        return true;
+    if (!hive_ok)
+        error = hive_error;
+    std::string ignored;
+    handset_halt(r.board.dir, ignored);
+    return false;
 }
 
 } // namespace
@@ -151,58 +247,11 @@ bool handset_boot(const boot_request& r, std::string& error, std::string* note) 
                                          st.problem;
         return false;
     }
-    // The hive is seeded (or checked) while the board comes up: nothing
-    // reads it before the device manager starts.
-    std::string hive_error;
-    bool hive_ok = true;
-    const auto hive = [&] {
-        hive_ok = hive_open_or_seed(
-            r.board.dir, r.etc_dir.empty() ? r.bin_dir + "/../etc" : r.etc_dir, hive_error);
-    };
-    if (start_process(board_args(r, -1), dir, "board", kBoardWaitMs, error,
-                      r.board_only ? std::function<void()>() : hive) != readiness::ready)
-        return false;
-    if (r.board_only)
-        return true;
-    if (!hive_ok) {
-        std::string ignored;
-        handset_halt(r.board.dir, ignored);
-        error = hive_error;
-        return false;
-    }
-    const std::vector<std::string> devmgr{r.bin_dir + "/zel-devmgr", "--handset", r.board.dir};
-    segment_mapping handset = segment_map(r.board.dir);
-    const auto phase = [&] {
-        return handset.segment ? startup_phase_read(*handset.segment) : startup_phase{};
-    };
-    const auto waiting = [&] {
-        if (r.on_wait)
-            r.on_wait(phase());
-    };
-    const readiness started =
-        start_process(devmgr, dir, "device manager", r.startup_wait_ms, error, {}, waiting);
-    const startup_phase last = phase();
-    segment_unmap(handset);
-    switch (started) {
-    case readiness::ready:
-        return true;
-    case readiness::still_waiting:
-        // The driver's start-up holds the device manager (in the handshake,
-        // as a rule); the handset runs and answers once the start-up ends.
-        if (note)
-            *note = std::string("the handset runs; its start-up still waits") +
-                    (last.step == startup_step::handshake
-                         ? " for the modem's handshake (" + handshake_wait_text(last) + ")"
-                         : std::string(" (") + startup_step_name(last.step) + ")") +
-                    ": see `zeltime status`";
-        error.clear();
-        return true;
-    case readiness::failed:
-        break;
-    }
-    std::string ignored;
-    handset_halt(r.board.dir, ignored);
-    return false;
+    if (!r.board_only)
+        return boot_whole(r, dir, error, note);
+    launch board;
+    launch_process(board_args(r), dir, -1, board);
+    return await_process(board, kBoardWaitMs, error, "board") == readiness::ready;
 }
 
 halt_outcome handset_stop(const std::string& dir, std::string& error,

@@ -4,12 +4,68 @@
 #include "support/run_zeltime.h"
 
 #include <csignal>
+#include <dirent.h>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <sys/stat.h>
 
 namespace {
 
 using zel::test::run_zeltime;
+
+// Whether a process runs `program` with `--handset dir` among its arguments.
+bool runs_for(const char* program, const std::string& dir) {
+    DIR* proc = opendir("/proc");
+    bool found = false;
+    while (dirent* e = proc ? readdir(proc) : nullptr) {
+        std::ifstream f(std::string("/proc/") + e->d_name + "/cmdline");
+        const std::string cmdline{std::istreambuf_iterator<char>(f), {}};
+        found = found || (cmdline.find(program) != std::string::npos &&
+                          cmdline.find(std::string("--handset") + '\0' + dir + '\0') !=
+                              std::string::npos);
+    }
+    if (proc)
+        closedir(proc);
+    return found;
+}
+
+// The device manager starts beside the board and goes on only once the
+// hive is seeded and the board is up: a boot that fails at either says why,
+// and none of the handset's processes outlives it.
+TEST(Faults, ABootThatFailsSaysWhyAndLeavesNoProcessBehind) {
+    const struct {
+        const char* reading;
+        std::function<void(const std::string&)> damage;
+        std::string said;
+    } cases[] = {
+        {"a damaged hive",
+         [](const std::string& dir) {
+             std::ofstream(dir + "/hive.db", std::ios::trunc) << std::string(8192, 'x');
+         },
+         "registry hive "},
+        {"a board that cannot open its control socket",
+         [](const std::string& dir) { mkdir((dir + "/board.sock").c_str(), 0700); },
+         "cannot listen on "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reading);
+        const std::string dir = zel::test::temp_dir("zel-faults");
+        ASSERT_EQ(run_zeltime(dir, {"boot", "--manual-clock"}).status, 0);
+        ASSERT_EQ(run_zeltime(dir, {"halt"}).status, 0);
+        c.damage(dir);
+        const auto boot = run_zeltime(dir, {"boot", "--manual-clock"});
+        EXPECT_EQ(boot.status, 1);
+        EXPECT_NE(boot.err.find(c.said + dir), std::string::npos) << boot.err;
+        EXPECT_NE(run_zeltime(dir, {"status"}).out.find("running: no"), std::string::npos);
+        EXPECT_TRUE(zel::test::eventually([&] {
+            return !runs_for("zel-devmgr", dir) && !runs_for("zel-board", dir);
+        })) << "a process of the handset is left running";
+        run_zeltime(dir, {"halt"});
+        zel::test::remove_tree(dir);
+    }
+}
 
 TEST(Faults, ADeviceManagerKilledIsShownAndAHaltAndBootBringTheHandsetBack) {
     const std::string dir = zel::test::temp_dir("zel-faults");
