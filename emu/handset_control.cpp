@@ -118,8 +118,18 @@ void launch_process(std::vector<std::string> args, const dir_handle& dir, int pa
     p.ready = pipe_fds[0];
 }
 
+// Waits up to kBoardWaitMs for a launched process that failed to end: its
+// ready pipe closes with it.
+void await_end(const launch& p) {
+    pollfd end{p.ready, POLLIN, 0};
+    char buf[512];
+    while (p.ready >= 0 && poll(&end, 1, kBoardWaitMs) > 0 && read(p.ready, buf, sizeof buf) > 0) {
+    }
+}
+
 // Waits up to `wait_ms` for the first line of a launched process, calling
-// `waiting` between slices of the wait.
+// `waiting` between slices of the wait. One that says it failed is gone
+// when this returns.
 readiness await_process(launch& p, int wait_ms, std::string& error, const char* who,
                         const std::function<void()>& waiting = {}) {
     const bool spawned = spawn_detached_end(p.intermediate) && p.ready >= 0;
@@ -128,7 +138,10 @@ readiness await_process(launch& p, int wait_ms, std::string& error, const char* 
         error = "cannot start " + p.program;
         return readiness::failed;
     }
-    return wait_ready(p.ready, wait_ms, error, who, waiting);
+    const readiness r = wait_ready(p.ready, wait_ms, error, who, waiting);
+    if (r == readiness::failed)
+        await_end(p);
+    return r;
 }
 
 // Tells a device manager started with --wait-fd that its next step may
@@ -195,12 +208,16 @@ bool boot_whole(const boot_request& r, const dir_handle& dir, std::string& error
     if (board_up && hive_ok)
         tell(go[1], kDevmgrStepBoard);
     close(go[1]); // a device manager that was not told to go on ends
-    if (!board_up)
+    if (!board_up) {
+        await_end(devmgr);
         return false;
+    }
     if (hive_ok && await_startup(r, devmgr, error, note) != readiness::failed)
         return true;
-    if (!hive_ok)
+    if (!hive_ok) {
         error = hive_error;
+        await_end(devmgr);
+    }
     std::string ignored;
     handset_halt(r.board.dir, ignored);
     return false;
