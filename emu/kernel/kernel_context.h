@@ -1,7 +1,7 @@
 // What the kernel's handlers work on when a process calls into the kernel:
 // the handset's segment, its directory (the log and the hive) and a way to
 // the registry hive. The library's platform binding passes its own
-// attachment (platform/host/kernel_attached.h); zeltime passes the segment
+// attachment (platform/linux/kernel_attached.h); zeltime passes the segment
 // it mapped and a hive it opened, acting as one more process of the handset.
 #ifndef ZEL_EMU_KERNEL_KERNEL_CONTEXT_H
 #define ZEL_EMU_KERNEL_KERNEL_CONTEXT_H

@@ -10,7 +10,7 @@
 //
 // Like the interrupt lock it is robust: a taker that has slept a slice
 // without the owner changing judges the owner by lock_owner_dead
-// (platform/host/lock_owner.h) and takes the lock over from a dead one, a
+// (emu/plumbing/lock_owner.h) and takes the lock over from a dead one, a
 // zombie or a thread of no process of this handset (whatever the dead one
 // had half done stays half done; the tables are kept so that this is
 // harmless). A stopped owner is waited for.

@@ -1,5 +1,5 @@
 // What the time service library in this process attached to. The library's
-// process attach (platform/host/attach.cpp) notes it here, in the plumbing
+// process attach (platform/linux/attach.cpp) notes it here, in the plumbing
 // library that every program of the emulation shares with the time service
 // library it loads, so that a program beside the library (zeltime) can tell
 // whether the library answers for the handset or from its private zero
@@ -8,8 +8,8 @@
 // A process belongs to the boot it attached to: after a halt and a new boot
 // in the same directory it keeps the old, dead handset's record (its time
 // stands still) until it is started again. attach_state_now() tells it so.
-#ifndef ZEL_PLATFORM_HOST_ATTACH_STATE_H
-#define ZEL_PLATFORM_HOST_ATTACH_STATE_H
+#ifndef ZEL_EMU_PLUMBING_ATTACH_STATE_H
+#define ZEL_EMU_PLUMBING_ATTACH_STATE_H
 
 #include "handset_segment.h"
 

@@ -1,7 +1,7 @@
 // Futex waits and wakes on words that may sit in shared memory (so never
 // the process-private variants).
-#ifndef ZEL_PLATFORM_HOST_FUTEX_H
-#define ZEL_PLATFORM_HOST_FUTEX_H
+#ifndef ZEL_EMU_PLUMBING_FUTEX_H
+#define ZEL_EMU_PLUMBING_FUTEX_H
 
 #include <atomic>
 #include <cerrno>

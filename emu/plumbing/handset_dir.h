@@ -2,8 +2,8 @@
 // its library directory, its sockets, its log and the name of its shared
 // memory. Chosen by --handset DIR, else ZEL_HANDSET, else a per-user
 // default under the user's state directory.
-#ifndef ZEL_PLATFORM_HOST_HANDSET_DIR_H
-#define ZEL_PLATFORM_HOST_HANDSET_DIR_H
+#ifndef ZEL_EMU_PLUMBING_HANDSET_DIR_H
+#define ZEL_EMU_PLUMBING_HANDSET_DIR_H
 
 #include <string>
 

@@ -3,8 +3,8 @@
 // the calls that take only a path), so that what was checked is what is
 // used: re-pointing a link or renaming a directory on the way after the
 // check reaches nothing.
-#ifndef ZEL_PLATFORM_HOST_HANDSET_DIR_HANDLE_H
-#define ZEL_PLATFORM_HOST_HANDSET_DIR_HANDLE_H
+#ifndef ZEL_EMU_PLUMBING_HANDSET_DIR_HANDLE_H
+#define ZEL_EMU_PLUMBING_HANDSET_DIR_HANDLE_H
 
 #include <string>
 #include <sys/types.h>

@@ -1,10 +1,10 @@
 // The handset's log: one text file in the handset directory where the board
 // and every emulated peer write what they did, a line each, with the host's
-// UTC time. The library's subsystems never log; the platform's host binding
+// UTC time. The library's subsystems never log; the platform's binding
 // does where the platform would (the loader says why it refused a name), so
-// this writer is built into the library as well as into the emulator.
-#ifndef ZEL_PLATFORM_HOST_HANDSET_LOG_H
-#define ZEL_PLATFORM_HOST_HANDSET_LOG_H
+// the core library writes here as well as the emulator's programs.
+#ifndef ZEL_EMU_PLUMBING_HANDSET_LOG_H
+#define ZEL_EMU_PLUMBING_HANDSET_LOG_H
 
 #include <cstddef>
 #include <string>

@@ -11,8 +11,8 @@
 // bench/RESULTS.md): the lock word on the line of the base pair made
 // time_get about a quarter slower at 8 threads, and on the line of the
 // clock's count about a quarter slower even on one thread.
-#ifndef ZEL_PLATFORM_HOST_HANDSET_SEGMENT_H
-#define ZEL_PLATFORM_HOST_HANDSET_SEGMENT_H
+#ifndef ZEL_EMU_PLUMBING_HANDSET_SEGMENT_H
+#define ZEL_EMU_PLUMBING_HANDSET_SEGMENT_H
 
 #include <atomic>
 #include <cstddef>
@@ -106,7 +106,7 @@ struct kernel_header {
 };
 
 // The interrupt lock: the owner's thread id in the low 30 bits, kWaiters
-// when a taker sleeps on the word. See platform/host/vek_lock.cpp.
+// when a taker sleeps on the word. See platform/linux/vek_lock.cpp.
 inline constexpr uint32_t kLockOwnerMask = 0x3FFFFFFFu;
 inline constexpr uint32_t kLockWaiters = 0x40000000u;
 

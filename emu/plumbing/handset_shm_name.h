@@ -2,8 +2,8 @@
 // to DIR/shm.name: "/zel-time.UID.BOOT", UID the effective user that booted
 // it and BOOT its boot id (kernel_header::boot_id) as 16 hex digits. A name
 // read back is used only when it has this form for the reader's own user.
-#ifndef ZEL_PLATFORM_HOST_HANDSET_SHM_NAME_H
-#define ZEL_PLATFORM_HOST_HANDSET_SHM_NAME_H
+#ifndef ZEL_EMU_PLUMBING_HANDSET_SHM_NAME_H
+#define ZEL_EMU_PLUMBING_HANDSET_SHM_NAME_H
 
 #include <cstdint>
 #include <string>

@@ -3,8 +3,8 @@
 // (the board's, the modem's, the radio layer source's) holds what it
 // receives to them, with the same words, before it acts. A check returns
 // false with a one-line reason in `why`.
-#ifndef ZEL_EMU_INPUT_BOUNDS_H
-#define ZEL_EMU_INPUT_BOUNDS_H
+#ifndef ZEL_EMU_PLUMBING_INPUT_BOUNDS_H
+#define ZEL_EMU_PLUMBING_INPUT_BOUNDS_H
 
 #include "platform/radio_link.h"
 #include "zel_time.h"

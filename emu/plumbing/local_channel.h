@@ -2,8 +2,8 @@
 // directory, never a network port. A request is one packet of text, the
 // answer one packet. The server accepts only peers of its own user
 // (SO_PEERCRED), and a peer that goes away is noticed, never waited on.
-#ifndef ZEL_EMU_LOCAL_CHANNEL_H
-#define ZEL_EMU_LOCAL_CHANNEL_H
+#ifndef ZEL_EMU_PLUMBING_LOCAL_CHANNEL_H
+#define ZEL_EMU_PLUMBING_LOCAL_CHANNEL_H
 
 #include <functional>
 #include <string>

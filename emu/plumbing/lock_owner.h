@@ -7,8 +7,8 @@
 // holder is alive: it goes on when continued, and taking over its stretch
 // could corrupt what it guards. Where /proc cannot tell, the holder is
 // taken for alive.
-#ifndef ZEL_PLATFORM_HOST_LOCK_OWNER_H
-#define ZEL_PLATFORM_HOST_LOCK_OWNER_H
+#ifndef ZEL_EMU_PLUMBING_LOCK_OWNER_H
+#define ZEL_EMU_PLUMBING_LOCK_OWNER_H
 
 #include <cstdint>
 

@@ -6,8 +6,8 @@
 // Its time at time line T is boot + T * 1,200 + offset: host UTC when the
 // time line was 0, advanced by the sleep clock tick for tick, so the pairs
 // it sends agree with what the library adds between counter values.
-#ifndef ZEL_EMU_MODEM_CLOCK_H
-#define ZEL_EMU_MODEM_CLOCK_H
+#ifndef ZEL_EMU_PLUMBING_MODEM_CLOCK_H
+#define ZEL_EMU_PLUMBING_MODEM_CLOCK_H
 
 #include "handset_segment.h"
 

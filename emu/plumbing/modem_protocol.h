@@ -14,8 +14,8 @@
 //
 // TICK is decimal, STAMP 0x-hex; a user time is held to user_stamp_check.
 // Anything else is answered "error: ..." with the reason.
-#ifndef ZEL_EMU_MODEM_PROTOCOL_H
-#define ZEL_EMU_MODEM_PROTOCOL_H
+#ifndef ZEL_EMU_PLUMBING_MODEM_PROTOCOL_H
+#define ZEL_EMU_PLUMBING_MODEM_PROTOCOL_H
 
 #include <cstdint>
 #include <string>

@@ -6,8 +6,8 @@
 // Nothing here takes a lock: state words change by atomic or/and, items
 // are claimed by compare-and-swap, and events are published by a sequence
 // word, so a process that dies half-way leaves nothing held.
-#ifndef ZEL_EMU_MODEM_SHARED_H
-#define ZEL_EMU_MODEM_SHARED_H
+#ifndef ZEL_EMU_PLUMBING_MODEM_SHARED_H
+#define ZEL_EMU_PLUMBING_MODEM_SHARED_H
 
 #include "handset_segment.h"
 

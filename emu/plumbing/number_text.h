@@ -1,7 +1,7 @@
 // Numbers as people type them on the command line and in requests:
 // decimal, or 0x-hex; nothing else, no sign, no trailing text.
-#ifndef ZEL_EMU_NUMBER_TEXT_H
-#define ZEL_EMU_NUMBER_TEXT_H
+#ifndef ZEL_EMU_PLUMBING_NUMBER_TEXT_H
+#define ZEL_EMU_PLUMBING_NUMBER_TEXT_H
 
 #include <cstdint>
 #include <string>

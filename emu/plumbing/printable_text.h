@@ -3,8 +3,8 @@
 // log, in an error message. Control bytes would forge log lines or drive the
 // reader's terminal, and a megabyte of argument buries the message, so such
 // text is always passed through printable_text first.
-#ifndef ZEL_PLATFORM_HOST_PRINTABLE_TEXT_H
-#define ZEL_PLATFORM_HOST_PRINTABLE_TEXT_H
+#ifndef ZEL_EMU_PLUMBING_PRINTABLE_TEXT_H
+#define ZEL_EMU_PLUMBING_PRINTABLE_TEXT_H
 
 #include <cstddef>
 #include <string>

@@ -7,8 +7,8 @@
 //
 // The board takes the same HEX in its "nitz HEX" request. A record is
 // decoded, and held to nitz_record_check, wherever it is received.
-#ifndef ZEL_EMU_RADIO_PROTOCOL_H
-#define ZEL_EMU_RADIO_PROTOCOL_H
+#ifndef ZEL_EMU_PLUMBING_RADIO_PROTOCOL_H
+#define ZEL_EMU_PLUMBING_RADIO_PROTOCOL_H
 
 #include "platform/radio_link.h"
 

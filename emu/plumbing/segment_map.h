@@ -1,6 +1,6 @@
 // Mapping a booted handset's segment into this process.
-#ifndef ZEL_PLATFORM_HOST_SEGMENT_MAP_H
-#define ZEL_PLATFORM_HOST_SEGMENT_MAP_H
+#ifndef ZEL_EMU_PLUMBING_SEGMENT_MAP_H
+#define ZEL_EMU_PLUMBING_SEGMENT_MAP_H
 
 #include "handset_segment.h"
 

@@ -4,8 +4,8 @@
 // taker of the handset's locks whose holder keeps it waiting, and by
 // whoever shows that holder (zeltime status, the board's watch of the lock).
 // Slow (a few file reads); never on a fast path.
-#ifndef ZEL_PLATFORM_HOST_THREAD_FACTS_H
-#define ZEL_PLATFORM_HOST_THREAD_FACTS_H
+#ifndef ZEL_EMU_PLUMBING_THREAD_FACTS_H
+#define ZEL_EMU_PLUMBING_THREAD_FACTS_H
 
 #include <cstdint>
 #include <string>

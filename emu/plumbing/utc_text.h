@@ -2,8 +2,8 @@
 // milliseconds, "2026-12-23T11:49:37.734Z". The handset's log writes it at
 // the head of every line, and zeltime prints every moment it reports in it
 // (notices, the platform clock, the modem's time, the boot time).
-#ifndef ZEL_PLATFORM_HOST_UTC_TEXT_H
-#define ZEL_PLATFORM_HOST_UTC_TEXT_H
+#ifndef ZEL_EMU_PLUMBING_UTC_TEXT_H
+#define ZEL_EMU_PLUMBING_UTC_TEXT_H
 
 #include <cstdint>
 #include <string>

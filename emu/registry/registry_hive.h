@@ -27,8 +27,8 @@
 //
 // A hive that cannot be read, is corrupt, or is not a hive is reported with
 // the file's path; nothing here ever deletes or replaces an existing file.
-#ifndef ZEL_PLATFORM_HOST_REGISTRY_HIVE_H
-#define ZEL_PLATFORM_HOST_REGISTRY_HIVE_H
+#ifndef ZEL_EMU_REGISTRY_REGISTRY_HIVE_H
+#define ZEL_EMU_REGISTRY_REGISTRY_HIVE_H
 
 #include "platform/core_registry.h"
 #include "registry_path.h"

@@ -1,8 +1,8 @@
 // Key paths of the hive: a root and the names below it, as the command
 // line and .reg files write them ("HKEY_LOCAL_MACHINE\Drivers\BuiltIn",
 // or with the abbreviations HKLM and HKCU; root names in any case).
-#ifndef ZEL_PLATFORM_HOST_REGISTRY_PATH_H
-#define ZEL_PLATFORM_HOST_REGISTRY_PATH_H
+#ifndef ZEL_EMU_REGISTRY_REGISTRY_PATH_H
+#define ZEL_EMU_REGISTRY_REGISTRY_PATH_H
 
 #include <cstdint>
 #include <string>

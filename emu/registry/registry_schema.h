@@ -1,7 +1,7 @@
 // The hive's tables (see registry_hive.h), and how a file is known to be a
 // hive: its application id, its schema version and its tables.
-#ifndef ZEL_PLATFORM_HOST_REGISTRY_SCHEMA_H
-#define ZEL_PLATFORM_HOST_REGISTRY_SCHEMA_H
+#ifndef ZEL_EMU_REGISTRY_REGISTRY_SCHEMA_H
+#define ZEL_EMU_REGISTRY_REGISTRY_SCHEMA_H
 
 #include <cstdint>
 #include <string>

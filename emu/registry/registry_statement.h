@@ -1,7 +1,7 @@
 // Helpers for the hive's cached statements, shared by the files of the
 // connection.
-#ifndef ZEL_PLATFORM_HOST_REGISTRY_STATEMENT_H
-#define ZEL_PLATFORM_HOST_REGISTRY_STATEMENT_H
+#ifndef ZEL_EMU_REGISTRY_REGISTRY_STATEMENT_H
+#define ZEL_EMU_REGISTRY_REGISTRY_STATEMENT_H
 
 #include <sqlite3.h>
 

@@ -1,8 +1,8 @@
 // Text of the registry: names are kept as UTF-8 in the hive and passed as
 // UTF-16 (char16_t) by the library; string values are stored as UTF-16LE
 // bytes, as the platform keeps them.
-#ifndef ZEL_PLATFORM_HOST_REGISTRY_TEXT_H
-#define ZEL_PLATFORM_HOST_REGISTRY_TEXT_H
+#ifndef ZEL_EMU_REGISTRY_REGISTRY_TEXT_H
+#define ZEL_EMU_REGISTRY_REGISTRY_TEXT_H
 
 #include <cstdint>
 #include <string>

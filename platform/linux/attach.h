@@ -7,8 +7,8 @@
 // The executive layer follows the attachment here (attach_watch), and the
 // tests, which link the library's objects, move the process to another
 // handset as if the library had been unloaded and loaded again.
-#ifndef ZEL_PLATFORM_HOST_ATTACH_H
-#define ZEL_PLATFORM_HOST_ATTACH_H
+#ifndef ZEL_PLATFORM_LINUX_ATTACH_H
+#define ZEL_PLATFORM_LINUX_ATTACH_H
 
 #include "handset_segment.h"
 

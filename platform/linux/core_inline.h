@@ -9,8 +9,8 @@
  * one where none runs), so that the shared section and the clock page
  * exist when the entry runs; core_module_detach runs the entry's detach
  * and leaves the process's mappings to it. */
-#ifndef ZEL_PLATFORM_HOST_CORE_INLINE_H
-#define ZEL_PLATFORM_HOST_CORE_INLINE_H
+#ifndef ZEL_PLATFORM_LINUX_CORE_INLINE_H
+#define ZEL_PLATFORM_LINUX_CORE_INLINE_H
 
 #include <string.h>
 

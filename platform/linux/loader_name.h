@@ -1,7 +1,7 @@
 // Which names the host loader takes: a bare file name of the handset's
 // library directory, nothing that could reach outside it.
-#ifndef ZEL_PLATFORM_HOST_LOADER_NAME_H
-#define ZEL_PLATFORM_HOST_LOADER_NAME_H
+#ifndef ZEL_PLATFORM_LINUX_LOADER_NAME_H
+#define ZEL_PLATFORM_LINUX_LOADER_NAME_H
 
 #include <string>
 

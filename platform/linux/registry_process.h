@@ -8,8 +8,8 @@
 // Lock: one mutex per process serialises every use of the connection (its
 // prepared statements are not shared between threads). Take it with
 // attached_hive_lock() for the whole of a registry call.
-#ifndef ZEL_PLATFORM_HOST_REGISTRY_PROCESS_H
-#define ZEL_PLATFORM_HOST_REGISTRY_PROCESS_H
+#ifndef ZEL_PLATFORM_LINUX_REGISTRY_PROCESS_H
+#define ZEL_PLATFORM_LINUX_REGISTRY_PROCESS_H
 
 #include "registry_hive.h"
 

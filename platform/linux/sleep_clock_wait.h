@@ -1,8 +1,8 @@
 // Waiting on the sleep clock's time line, for timers and sleeps. A live
 // clock is slept on for the wall time its remaining ticks take; a manual or
 // disabled one until the board changes it (the page's `changes` word).
-#ifndef ZEL_PLATFORM_HOST_SLEEP_CLOCK_WAIT_H
-#define ZEL_PLATFORM_HOST_SLEEP_CLOCK_WAIT_H
+#ifndef ZEL_PLATFORM_LINUX_SLEEP_CLOCK_WAIT_H
+#define ZEL_PLATFORM_LINUX_SLEEP_CLOCK_WAIT_H
 
 #include "handset_segment.h"
 

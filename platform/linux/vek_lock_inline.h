@@ -7,8 +7,8 @@
 // wake) is vek_lock.cpp's, out of line, reached through the calls declared
 // here, which the executive layer exports for these bodies alone. Named by
 // ZEL_PLATFORM_VEK_INLINE and included by vek.h.
-#ifndef ZEL_PLATFORM_HOST_VEK_LOCK_INLINE_H
-#define ZEL_PLATFORM_HOST_VEK_LOCK_INLINE_H
+#ifndef ZEL_PLATFORM_LINUX_VEK_LOCK_INLINE_H
+#define ZEL_PLATFORM_LINUX_VEK_LOCK_INLINE_H
 
 #include <atomic>
 #include <stdint.h>

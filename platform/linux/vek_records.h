@@ -1,6 +1,6 @@
 // The host layout of the executive layer's opaque task and timer records.
-#ifndef ZEL_PLATFORM_HOST_VEK_RECORDS_H
-#define ZEL_PLATFORM_HOST_VEK_RECORDS_H
+#ifndef ZEL_PLATFORM_LINUX_VEK_RECORDS_H
+#define ZEL_PLATFORM_LINUX_VEK_RECORDS_H
 
 #include "platform/vek.h"
 

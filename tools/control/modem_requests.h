@@ -1,6 +1,6 @@
 // The board's emulated modem driven from outside: its offset and its state
 // entries, with the arguments checked before the board checks them again,
-// against the same bounds (emu/input_bounds.h).
+// against the same bounds (emu/plumbing/input_bounds.h).
 #ifndef ZEL_TOOLS_CONTROL_MODEM_REQUESTS_H
 #define ZEL_TOOLS_CONTROL_MODEM_REQUESTS_H
 

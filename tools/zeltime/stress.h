@@ -7,8 +7,12 @@
 //     driver makes (a pair that mixed a new stamp with an old tick, or the
 //     reverse, would show as a step outside that bound or as uptime going
 //     back).
-#ifndef ZEL_EMU_STRESS_H
-#define ZEL_EMU_STRESS_H
+//
+//   stress_read.cpp     the readers, clients of the library like any other
+//   stress_drive.cpp    the driver, which works on the handset from outside
+//   stress_figures.cpp  the figures, their percentiles and their line
+#ifndef ZEL_TOOLS_ZELTIME_STRESS_H
+#define ZEL_TOOLS_ZELTIME_STRESS_H
 
 #include <cstdint>
 #include <string>
