@@ -8,6 +8,7 @@
 #include "handset_status.h"
 #include "number_text.h"
 #include "printable_text.h"
+#include "tick_unit_names.h"
 
 #include <pybind11/stl.h>
 
@@ -76,6 +77,7 @@ void add_handset(py::module_& m) {
         "printable_text", [](const std::string& text) { return zel::printable_text(text); },
         "Outside text as a message shows it: control bytes escaped, cut at a bound.");
     m.def("log_path", [](const std::string& dir) { return zel::handset_path(dir, zel::kLogFile); });
+    m.def("tick_unit_of", &zeltime::tick_unit_of, "The code of a tick unit's name.");
     m.def("check_u32", &checked<uint32_t, zel::parse_u32>,
           "A number as the command line takes it.");
     m.def("check_u64", &checked<uint64_t, zel::parse_u64>);

@@ -95,12 +95,13 @@ def test_a_boot_option_that_is_no_32_bit_number_boots_nothing(tmp_path):
 
 @pytest.mark.parametrize("call, kind", [
     (lambda h: h.ticks_elapsed(0, "weeks"), zeltime.ArgumentError),
+    (lambda h: h.ticks_elapsed(0, "ticks\nbases 0 0"), zeltime.ArgumentError),
     (lambda h: h.modem.state(8), zeltime.ArgumentError),
     (lambda h: h.registry.set(TIME, "N", 1.5), zeltime.ArgumentError),
     (lambda h: h.registry.set(TIME, "N", "text", type="dword"), zeltime.ArgumentError),
     (lambda h: h.registry.set(TIME, "N", 1, type="word"), zeltime.ArgumentError),
     (lambda h: h.clock.set(1.5), TypeError),
-], ids=["unit", "entry", "float", "mismatch", "type", "not an int"])
+], ids=["unit", "two requests", "entry", "float", "mismatch", "type", "not an int"])
 def test_arguments_only_python_gives_are_refused_before_anything_is_done(handset, call, kind):
     with pytest.raises(kind):
         call(handset)

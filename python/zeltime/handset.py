@@ -215,6 +215,7 @@ class Handset:
     def ticks_elapsed(self, start: int, unit: str = "ticks") -> int:
         """timetick_get_elapsed: the time since the count ``start``, in
         ``unit``: ticks, usec, msec, secs, mins or hours."""
+        _zeltime.tick_unit_of(unit)  # ArgumentError for any other name
         return self._client.call(f"ticks_elapsed {number(start)} {unit}")[0]
 
     def time_stamp(self) -> int:
