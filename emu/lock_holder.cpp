@@ -6,33 +6,18 @@
 #include "printable_text.h"
 #include "thread_facts.h"
 
-
 namespace zel {
 
 namespace {
 
-// The owner and the releases before its hold, read as one pair: a release
-// between the two reads of the count would pair one hold's owner with
-// another's count.
-bool hold_read(const int_lock& lock, uint32_t& owner, uint32_t& releases) {
-    for (int tries = 0; tries < 100; ++tries) {
-        releases = lock.releases.load(std::memory_order_acquire);
-        owner = lock.word.load(std::memory_order_acquire) & kLockOwnerMask;
-        if (lock.releases.load(std::memory_order_acquire) == releases)
-            return true;
-    }
-    return false;
-}
-
-// Since when the board's watch has seen the hold (owner, releases); -1 when
-// it has not seen that one (yet).
-int64_t watched_since(const lock_watch_record& w, uint32_t owner, uint32_t releases) {
+// Since when the board's watch has seen the hold of `owner` that it marked
+// in the word; -1 when the record is another's.
+int64_t watched_since(const lock_watch_record& w, uint32_t owner) {
     for (int tries = 0; tries < 100; ++tries) {
         const uint32_t seq = w.seq.load(std::memory_order_acquire);
         if (seq & 1)
             continue;
-        const bool same = w.owner.load(std::memory_order_relaxed) == owner &&
-                          w.releases.load(std::memory_order_relaxed) == releases;
+        const bool same = w.owner.load(std::memory_order_relaxed) == owner;
         const uint64_t since = w.since_ns.load(std::memory_order_relaxed);
         std::atomic_thread_fence(std::memory_order_acquire);
         if (w.seq.load(std::memory_order_relaxed) == seq)
@@ -45,8 +30,9 @@ int64_t watched_since(const lock_watch_record& w, uint32_t owner, uint32_t relea
 
 lock_holder lock_holder_read(handset_segment& seg) {
     lock_holder h;
-    uint32_t releases = 0;
-    if (!hold_read(seg.lock, h.tid, releases) || h.tid == 0)
+    const uint32_t word = seg.lock.word.load(std::memory_order_acquire);
+    h.tid = word & kLockOwnerMask;
+    if (h.tid == 0)
         return h;
     const thread_facts facts = thread_facts_read(h.tid);
     h.pid = facts.pid;
@@ -57,7 +43,8 @@ lock_holder lock_holder_read(handset_segment& seg) {
         h.run = holder_run::stopped;
     const uint32_t entry0 = modem_of(seg).state[0].load(std::memory_order_relaxed);
     h.in_handshake = (entry0 & kSmsmAppsSyncStart) && !(entry0 & kSmsmAppsSyncDone);
-    const int64_t since = watched_since(seg.lock_watch, h.tid, releases);
+    // Unmarked, the hold is newer than the watch's last look.
+    const int64_t since = word & kLockWatched ? watched_since(seg.lock_watch, h.tid) : -1;
     if (since >= 0)
         h.held_ms = (static_cast<int64_t>(host_mono_ns()) - since) / 1'000'000;
     return h;

@@ -42,18 +42,37 @@ void lock_watch::run() {
     }
 }
 
+// Marks the hold of `owner` in the word, unless it has ended: false then.
+// A sleeper's kWaiters may land between the look and the mark; a release
+// zeroes the word.
+bool lock_watch::mark(uint32_t owner) {
+    std::atomic<uint32_t>& word = seg_.lock.word;
+    uint32_t w = word.load(std::memory_order_relaxed);
+    for (;;) {
+        if ((w & kLockOwnerMask) != owner)
+            return false;
+        if ((w & kLockWatched) ||
+            word.compare_exchange_weak(w, w | kLockWatched, std::memory_order_relaxed))
+            return true;
+    }
+}
+
 void lock_watch::look() {
     const int_lock& lock = seg_.lock;
     const uint32_t recoveries = lock.recoveries.load(std::memory_order_acquire);
-    const uint32_t releases = lock.releases.load(std::memory_order_acquire);
-    const uint32_t owner = lock.word.load(std::memory_order_acquire) & kLockOwnerMask;
-    if (lock.releases.load(std::memory_order_acquire) != releases)
-        return; // changing hands: the next look sees where it went
+    const uint32_t word = lock.word.load(std::memory_order_acquire);
+    const uint32_t owner = word & kLockOwnerMask;
     const int64_t now = mono_ns();
-    if (owner != hold_.owner || releases != hold_.releases) {
+    if (owner != hold_.owner || (owner != 0 && !(word & kLockWatched))) {
         hold_ended(recoveries);
-        hold_ = hold{owner, releases, now};
-        publish();
+        hold_ = hold{owner, now};
+        // Published before the mark: a reader that finds the mark finds
+        // this hold's record.
+        if (owner != 0) {
+            publish();
+            if (!mark(owner))
+                hold_ = hold{};
+        }
     }
     if (recoveries != recoveries_seen_) {
         const uint32_t from = lock.last_dead_owner.load(std::memory_order_relaxed);
@@ -90,7 +109,6 @@ void lock_watch::publish() {
     w.seq.store(seq + 1, std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_release);
     w.owner.store(hold_.owner, std::memory_order_relaxed);
-    w.releases.store(hold_.releases, std::memory_order_relaxed);
     w.since_ns.store(static_cast<uint64_t>(hold_.since_ns), std::memory_order_relaxed);
     w.seq.store(seq + 2, std::memory_order_release);
 }

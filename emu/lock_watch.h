@@ -1,8 +1,10 @@
 // The board's watch of the interrupt lock. Every kLockWatchPeriodMs it
-// looks at the lock word and the count of releases: the same owner with
-// the same count at two looks is one hold, whose first look it publishes
-// in the segment's lock_watch_record (so that anyone can say how long the
-// holder has held the lock, while the lock itself never reads a clock).
+// looks at the lock word. A hold it has not seen yet it marks with
+// kLockWatched, after publishing the time of that first look in the
+// segment's lock_watch_record; a release clears the mark with the rest of
+// the word, so a marked word at a later look is the same hold, and anyone
+// can say how long the holder has held the lock, while the lock itself
+// never reads a clock.
 // It writes to the handset's log once when a stopped thread has held the
 // lock for more than a second, again when that hold ends, and whenever a
 // taker took the lock over from a dead holder.
@@ -28,8 +30,7 @@ public:
 
 private:
     struct hold {
-        uint32_t owner = 0;
-        uint32_t releases = 0;
+        uint32_t owner = 0; // 0: the lock was free at the last look
         int64_t since_ns = 0;
         bool told_stopped = false; // the log has said its holder is stopped
         std::string holder;        // its holder as the log named it
@@ -37,6 +38,7 @@ private:
 
     void run();
     void look();
+    bool mark(uint32_t owner);
     void hold_ended(uint32_t recoveries);
     void publish();
     void log(const std::string& text);

@@ -29,9 +29,10 @@
  *    lock); and a command of `zeltime` that waits for the lock says on
  *    stderr, after a second, who holds it.
  * The fast path knows nothing of this: taking a free lock is one
- * compare-and-swap, and a release adds one to a count beside the word (by
- * which observers tell one long hold from many short ones); neither makes
- * a system call or reads a clock.
+ * compare-and-swap and releasing it one exchange, neither with a system
+ * call or a clock read. (The board's watch marks a hold it has seen in the
+ * lock word, and each release clears the mark: so it tells one long hold
+ * from many short ones.)
  *
  * Task and timer records are storage that the caller owns and keeps for the
  * life of the task; they may sit in shared memory, but a task and its timers

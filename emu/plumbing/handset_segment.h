@@ -21,7 +21,7 @@
 namespace zel {
 
 inline constexpr uint32_t kSegmentMagic = 0x485A454Cu; // "LEZH"
-inline constexpr uint32_t kSegmentVersion = 3;
+inline constexpr uint32_t kSegmentVersion = 4;
 inline constexpr uint32_t kTickRate = 32768; // sleep-clock ticks per second
 
 // Milliseconds to ticks, rounded up: 131,040,000 ms is 0xFFF00000 ticks.
@@ -106,28 +106,28 @@ struct kernel_header {
 };
 
 // The interrupt lock: the owner's thread id in the low 30 bits, kWaiters
-// when a taker sleeps on the word. See platform/linux/vek_lock.cpp.
+// when a taker sleeps on the word, kWatched once the board's watch has
+// seen this hold. Every release writes 0 and every taking a word without
+// kWatched, so a word that carries it is still the hold the watch marked,
+// not a later one of the same owner. See platform/linux/vek_lock.cpp and
+// emu/lock_watch.h.
 inline constexpr uint32_t kLockOwnerMask = 0x3FFFFFFFu;
 inline constexpr uint32_t kLockWaiters = 0x40000000u;
+inline constexpr uint32_t kLockWatched = 0x80000000u;
 
 struct alignas(64) int_lock {
     std::atomic<uint32_t> word;
-    std::atomic<uint32_t> recoveries; // locks taken over from a dead holder
-    // One more at every release, written by the holder before it lets go:
-    // an observer that sees the same owner and the same count twice has
-    // seen one hold, not two that followed each other.
-    std::atomic<uint32_t> releases;
+    std::atomic<uint32_t> recoveries;      // locks taken over from a dead holder
     std::atomic<uint32_t> last_dead_owner; // the holder the last take-over was from
 };
 
 // What the board's watch of the interrupt lock publishes, on a line of its
-// own (readers never touch the lock's): the hold it last saw, named by its
-// owner and the releases before it, and the host's monotonic time at which
-// it first saw that hold. `seq` is odd while the record changes.
+// own (readers never touch the lock's): the owner of the hold it marked
+// last, and the host's monotonic time of its first look at that hold.
+// `seq` is odd while the record changes.
 struct alignas(64) lock_watch_record {
     std::atomic<uint32_t> seq;
-    std::atomic<uint32_t> owner;    // 0: the lock was free at the last look
-    std::atomic<uint32_t> releases;
+    std::atomic<uint32_t> owner;
     std::atomic<uint64_t> since_ns;
 };
 

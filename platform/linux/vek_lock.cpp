@@ -22,9 +22,11 @@
 // a slice in which the word did not change they judge the owner by
 // lock_owner_dead (lock_owner.h): one that is gone, a zombie included, or
 // that is no thread of this handset's processes, is taken over; a stopped
-// one is waited for. Every release counts itself in `releases`
-// (vek_lock_inline.h), so that the board's watch can tell one long hold
-// from many short ones without the fast path reading a clock.
+// one is waited for. The board's watch marks a hold it has seen with
+// kLockWatched in the word (handset_segment.h); every release clears the
+// mark with the rest of the word, so the watch tells one long hold from
+// many short ones while the fast paths neither read a clock nor write
+// anything more.
 #include "attach.h"
 #include "futex.h"
 #include "lock_owner.h"
@@ -35,7 +37,6 @@
 #include <unistd.h>
 
 static_assert(offsetof(zel::int_lock, word) == offsetof(vek_int_lock_words, word));
-static_assert(offsetof(zel::int_lock, releases) == offsetof(vek_int_lock_words, releases));
 static_assert(zel::kLockOwnerMask == vek_int_lock_owner_mask && zel::kLockWaiters == vek_int_lock_waiters);
 
 std::atomic<vek_int_lock_words*> vek_int_lock_now{nullptr};

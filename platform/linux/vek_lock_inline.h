@@ -1,8 +1,7 @@
 // This host's bodies of the interrupt lock's fast paths, inline: every time
 // query takes and releases the lock, and out of line each would be a call
 // with its own loads of the segment and the thread id. Taking a free lock
-// is one compare-and-swap, releasing it one exchange (and an add to the
-// count of releases beside the word, on the same line); everything else (a
+// is one compare-and-swap, releasing it one exchange; everything else (a
 // nested taking, spinning and sleeping, the first thread-id lookup, the
 // wake) is vek_lock.cpp's, out of line, reached through the calls declared
 // here, which the executive layer exports for these bodies alone. Named by
@@ -17,11 +16,10 @@ extern "C" {
 
 // The lock as the fast paths see it: the words they use of the segment's
 // lock record, at its offsets (vek_lock.cpp checks them). The word holds
-// the owner's thread id and vek_int_lock_waiters while a taker sleeps on it.
+// the owner's thread id and vek_int_lock_waiters while a taker sleeps on it
+// (and a mark of the board's watch, which a release clears with the rest).
 struct vek_int_lock_words {
     std::atomic<uint32_t> word;
-    std::atomic<uint32_t> recoveries;
-    std::atomic<uint32_t> releases; // one more at every release, by the holder
 };
 inline constexpr uint32_t vek_int_lock_owner_mask = 0x3FFFFFFFu;
 inline constexpr uint32_t vek_int_lock_waiters = 0x40000000u;
@@ -56,14 +54,11 @@ void vek_int_free_wake(std::atomic<uint32_t>* word);
 }
 
 [[gnu::always_inline]] static inline void vek_int_free(void) {
-    vek_int_lock_words& l = *vek_int_lock_now.load(std::memory_order_acquire);
-    if ((l.word.load(std::memory_order_relaxed) & vek_int_lock_owner_mask) != vek_self_thread_id())
+    std::atomic<uint32_t>& w = vek_int_lock_now.load(std::memory_order_acquire)->word;
+    if ((w.load(std::memory_order_relaxed) & vek_int_lock_owner_mask) != vek_self_thread_id())
         return; // not the holder: never release another thread's stretch
-    // Only the holder writes the count, so a plain increment does; the
-    // exchange publishes it before the word reads free.
-    l.releases.store(l.releases.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    if (__builtin_expect(l.word.exchange(0, std::memory_order_release) & vek_int_lock_waiters, 0))
-        vek_int_free_wake(&l.word);
+    if (__builtin_expect(w.exchange(0, std::memory_order_release) & vek_int_lock_waiters, 0))
+        vek_int_free_wake(&w);
 }
 
 #endif
