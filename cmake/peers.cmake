@@ -1,14 +1,15 @@
 # The modem link's peer libraries: loadable modules with the platform's file
-# names (PREFIX "" SUFFIX ".dll"), built into the build's library directory,
-# from where every boot installs them into the handset's DIR/lib together
-# with libzel_time.so as zel_time.dll (emu/lib_install.cpp).
+# names (PREFIX "" SUFFIX ".dll"), built into the module directory beside
+# the libraries (lib/zel-time), from where every boot installs them into
+# the handset's DIR/lib together with libzel_time.so as zel_time.dll and
+# the platform's libraries (emu/lib_install.cpp).
 #
 # Each module keeps what it links statically to itself: hidden visibility,
 # static helpers made local (--exclude-libs) and its own references bound
 # inside it (-Bsymbolic), so that a process exporting symbols of the same
 # names (the tests do) never lends them to a peer. The handset's plumbing
-# is the one shared library they use, found beside them (in the build's
-# library directory and in DIR/lib). Only the platform's entry points,
+# is the one shared library they use, found beside them in DIR/lib, or in
+# the library directory above theirs. Only the platform's entry points,
 # marked ZEL_PEER and listed in emu/peers/exports.map, are exported.
 add_library(zel_peer_support STATIC emu/peers/peer_handset.cpp)
 set_target_properties(zel_peer_support PROPERTIES
@@ -20,7 +21,8 @@ function(zel_peer target file_name)
   add_library(${target} MODULE ${ARGN})
   set_target_properties(${target} PROPERTIES
     PREFIX "" SUFFIX ".dll" OUTPUT_NAME ${file_name}
-    BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "$ORIGIN"
+    LIBRARY_OUTPUT_DIRECTORY ${ZEL_MODULE_OUTPUT_DIRECTORY}
+    BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "$ORIGIN:$ORIGIN/.."
     C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   target_link_libraries(${target} PRIVATE zel_peer_support)
   target_link_options(${target} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL -Wl,-Bsymbolic

@@ -19,7 +19,7 @@ struct board_options {
     bool clock_enabled = true;
     uint32_t update_period_us = 0; // 0: the default
     modem_options modem;
-    std::string library_source; // modules for DIR/lib; empty: BIN/../lib
+    std::string library_source; // the library directory for DIR/lib; empty: the build's
     // The clock servers' directory (emu/clock_server_link.h); "off": the
     // board ticks its clock itself; empty: as ZEL_CLOCK_SERVER says.
     std::string clock_server;

@@ -7,6 +7,7 @@
 #include "handset_members.h"
 #include "handset_status.h"
 #include "hive_seed.h"
+#include "install_layout.h"
 #include "local_channel.h"
 #include "segment_leftover.h"
 #include "segment_map.h"
@@ -201,7 +202,7 @@ bool boot_whole(const boot_request& r, const dir_handle& dir, std::string& error
     close(go[0]);
     std::string hive_error;
     const bool hive_ok = hive_open_or_seed(
-        r.board.dir, r.etc_dir.empty() ? r.bin_dir + "/../etc" : r.etc_dir, hive_error);
+        r.board.dir, r.etc_dir.empty() ? registry_dir_of(r.bin_dir) : r.etc_dir, hive_error);
     if (hive_ok)
         tell(go[1], kDevmgrStepRegistry);
     const bool board_up = await_process(board, kBoardWaitMs, error, "board") == readiness::ready;

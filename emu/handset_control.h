@@ -16,7 +16,7 @@ namespace zel {
 struct boot_request {
     board_options board;
     std::string bin_dir; // where zel-board (and the other handset programs) are
-    std::string etc_dir; // the default registry; empty: BIN_DIR/../etc
+    std::string etc_dir; // the default registry; empty: registry_dir_of(bin_dir)
     bool board_only = true;
     // How long to wait for the driver's start-up before returning with a
     // note that it still runs (a silent modem holds it for 25 minutes, and

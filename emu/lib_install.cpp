@@ -2,6 +2,7 @@
 
 #include "detached_spawn.h"
 #include "handset_dir.h"
+#include "install_layout.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -97,22 +98,34 @@ bool copy_file(const std::string& from, const dir_handle& lib, const std::string
     return ok;
 }
 
-// What `from` holds to be installed, each with the name it gets.
-std::vector<std::pair<std::string, std::string>> modules_in(const std::string& from) {
-    std::vector<std::pair<std::string, std::string>> found;
-    DIR* d = opendir(from.c_str());
-    if (!d)
-        return found;
-    while (dirent* e = readdir(d)) {
-        const std::string name = e->d_name;
-        if (ends_with(name, ".dll"))
-            found.emplace_back(name, name);
-        else if (name == kLibrarySo)
-            found.emplace_back(name, kLibraryDll);
-        else if (is_platform_library(name))
-            found.emplace_back(name, name);
+// A file to install: where it is, and the name it gets in DIR/lib.
+struct module_file {
+    std::string path, name;
+    bool operator<(const module_file& o) const { return name < o.name; }
+};
+
+// What `from` (the library directory) holds to be installed: the library
+// as the driver, the platform's libraries, and the peer modules of its
+// module directory.
+std::vector<module_file> modules_in(const std::string& from) {
+    std::vector<module_file> found;
+    const std::string module_dir = from + "/" + module_subdir();
+    for (const std::string& dir : {from, module_dir}) {
+        DIR* d = opendir(dir.c_str());
+        if (!d)
+            continue;
+        while (dirent* e = readdir(d)) {
+            const std::string name = e->d_name;
+            const std::string path = dir + "/" + name;
+            if (dir == module_dir && ends_with(name, ".dll"))
+                found.push_back({path, name});
+            else if (dir == from && name == kLibrarySo)
+                found.push_back({path, kLibraryDll});
+            else if (dir == from && is_platform_library(name))
+                found.push_back({path, name});
+        }
+        closedir(d);
     }
-    closedir(d);
     std::sort(found.begin(), found.end());
     return found;
 }
@@ -121,7 +134,7 @@ std::vector<std::pair<std::string, std::string>> modules_in(const std::string& f
 
 std::string default_library_source() {
     const std::string bin = own_program_dir();
-    return bin.empty() ? "lib" : bin + "/../lib";
+    return library_dir_of(bin.empty() ? "." : bin);
 }
 
 std::vector<std::string> install_libraries(const dir_handle& dir, const std::string& shown,
@@ -140,8 +153,8 @@ std::vector<std::string> install_libraries(const dir_handle& dir, const std::str
     }
     fchmod(lib.fd(), 0700);
     std::vector<std::string> installed;
-    for (const auto& [source, name] : modules_in(from)) {
-        if (copy_file(from + "/" + source, lib, name, why))
+    for (const auto& [path, name] : modules_in(from)) {
+        if (copy_file(path, lib, name, why))
             installed.push_back(name);
         else
             problems.push_back("cannot install " + name + ": " + why);

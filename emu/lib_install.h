@@ -1,11 +1,12 @@
 // The handset's library directory, DIR/lib (mode 0700): the modules that the
 // loader gives by name, and the platform's libraries they link. Every boot
-// installs them afresh from the build's library directory: each "*.dll"
-// there (the modem link's peers and the radio layer), libzel_time.so as
-// zel_time.dll, the driver the device manager loads, and the platform's
-// shared libraries by their sonames (libzel_core.so.1, libzel_vek.so.1 and
-// the kernel and plumbing beneath them), which the modules find beside
-// themselves (their run path is $ORIGIN).
+// installs them afresh from the build's library directory (install_layout.h):
+// libzel_time.so as zel_time.dll, the driver the device manager loads; the
+// platform's shared libraries by their sonames (libzel_core.so.1,
+// libzel_vek.so.1 and the kernel and plumbing beneath them), which the
+// modules find beside themselves (their run path is $ORIGIN); and each
+// "*.dll" of its module directory (the modem link's peers and the radio
+// layer).
 #ifndef ZEL_EMU_LIB_INSTALL_H
 #define ZEL_EMU_LIB_INSTALL_H
 
@@ -16,10 +17,10 @@
 
 namespace zel {
 
-// The build's library directory beside the running program's: BIN/../lib.
+// The library directory of the running program's build or installed tree.
 std::string default_library_source();
 
-// Copies the modules of `from` into DIR/lib, each by a rename of a whole
+// Copies the modules of the library directory `from` into DIR/lib, each by a rename of a whole
 // copy, so that a process that has the old file loaded keeps it. `dir` is
 // the handset directory's checked handle and `shown` its path; DIR/lib is
 // made, or checked, through it. Returns the names installed; `problems`

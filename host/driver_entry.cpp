@@ -7,6 +7,7 @@
 #include "host/modem_link.h"
 #include "platform/core_registry.h"
 #include "tod/time_shared.h"
+#include "zel_time_driver.h"
 
 // The device context that TMS_Init hands to the device manager.
 #define TMS_DEVICE_CONTEXT 1u

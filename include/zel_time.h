@@ -7,6 +7,36 @@
  * the whole handset and installed by the modem side.
  *
  * Epoch of time stamps and seconds counts: 1980-01-06 00:00:00.
+ *
+ * What a caller must know:
+ *
+ *  - A process attaches when the library is loaded, before main runs in a
+ *    program linked with it: to the handset whose directory ZEL_HANDSET
+ *    names, else the user's default one ($XDG_STATE_HOME/zel-time/handset,
+ *    else ~/.local/state/zel-time/handset). Setting ZEL_HANDSET later in the
+ *    process changes nothing: start the process with it. A process belongs
+ *    to the boot it attached to; after its handset is halted and booted
+ *    again, start the process again.
+ *
+ *  - Where no handset runs there (or its directory is refused, being
+ *    another user's or writable by others), the process answers from a
+ *    private zero record: the counter holds at 0 and the time is the
+ *    epoch's, and no call fails or says so. `zeltime status` tells whether
+ *    a handset runs.
+ *
+ *  - Every time call takes the handset's interrupt lock for a few loads.
+ *    The driver's one-time start-up holds it across its handshake with the
+ *    modem, until the modem answers or the handshake's time-out of
+ *    50,000,000 ticks (about 25 minutes of the sleep clock) has passed; a
+ *    time call of any process waits that long with it, as on the device.
+ *    So does a call while the lock's holder is stopped (by a debugger, say).
+ *
+ *  - The type names u64, time_stamp, timetick, tick_unit and jul_date, and
+ *    the TICK_UNIT_ names, carry no prefix: they are the system's own, as
+ *    its other components declare them. A program that has names of its own
+ *    that clash keeps this header out of the sources that use those.
+ *
+ * The stream-driver entry points (TMS_) are declared in zel_time_driver.h.
  */
 #ifndef ZEL_TIME_H
 #define ZEL_TIME_H

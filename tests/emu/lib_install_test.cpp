@@ -2,6 +2,7 @@
 // build's library directory, and what it says when a copy cannot be made.
 #include "handset_dir.h"
 #include "handset_dir_handle.h"
+#include "install_layout.h"
 #include "lib_install.h"
 #include "support/handset_fixture.h"
 
@@ -25,8 +26,13 @@ struct install_dirs {
         test::remove_tree(dir);
         test::remove_tree(from);
     }
-    void module(const char* name, size_t size) {
-        std::ofstream(from + "/" + name, std::ios::binary) << std::string(size, 'm');
+    // A file of the library directory, or of its module directory when the
+    // name is a peer module's.
+    void module(const std::string& name, size_t size) {
+        const bool peer = name.size() > 4 && name.compare(name.size() - 4, 4, ".dll") == 0;
+        const std::string dir = peer ? from + "/" + module_subdir() : from;
+        mkdir(dir.c_str(), 0700);
+        std::ofstream(dir + "/" + name, std::ios::binary) << std::string(size, 'm');
     }
     std::vector<std::string> install(std::vector<std::string>& problems) const {
         std::string error;
@@ -47,7 +53,7 @@ TEST(LibInstall, CopiesEachModuleAndTheLibraryAsTheDriver) {
     d.module("libzel_time.so", 20);
     d.module("notes.txt", 5);
     std::vector<std::string> problems;
-    EXPECT_EQ(d.install(problems), (std::vector<std::string>{"zel_time.dll", "smem.dll"}));
+    EXPECT_EQ(d.install(problems), (std::vector<std::string>{"smem.dll", "zel_time.dll"}));
     EXPECT_TRUE(problems.empty());
     EXPECT_EQ(size_of(d.dir + "/lib/zel_time.dll"), 20);
     EXPECT_EQ(size_of(d.dir + "/lib/notes.txt"), -1);

@@ -6,6 +6,7 @@
 #include "support/handset_fixture.h"
 #include "support/handset_hive.h"
 #include "zel_time.h"
+#include "zel_time_driver.h"
 
 #include <atomic>
 #include <chrono>
@@ -16,17 +17,6 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern "C" {
-uint32_t TMS_Init(const char16_t*, const void*);
-int TMS_Deinit(uint32_t);
-uint32_t TMS_Open(uint32_t, uint32_t, uint32_t);
-int TMS_Close(uint32_t);
-uint32_t TMS_Read(uint32_t, void*, uint32_t);
-uint32_t TMS_Write(uint32_t, const void*, uint32_t);
-uint32_t TMS_Seek(uint32_t, int32_t, uint32_t);
-int TMS_IOControl(uint32_t, uint32_t, const void*, uint32_t, void*, uint32_t, uint32_t*);
-}
 
 namespace {
 

@@ -23,7 +23,7 @@ TEST(ModemLink, AMissingSmemIsTriedAgainAtTheNextUseAndNeverLetGo) {
         zel::test::child_process calls([&] {
             seen[0] = modem_link_smsm_get_state(0);
             seen[1] = modem_link_smem_alloc(83, 4) != nullptr;
-            fs::copy_file(ZEL_LIB_DIR "/smem.dll", smem);
+            fs::copy_file(ZEL_MODULE_DIR "/smem.dll", smem);
             seen[2] = modem_link_smsm_get_state(0);
             seen[3] = modem_link_smem_alloc(83, 4) != nullptr;
             fs::remove(smem);

@@ -4,6 +4,7 @@
 // symbol of the binding's insides, the emulated kernel or the plumbing; and
 // libzel_time.so needs the platform's libraries and the runtime, no SQLite.
 #include "support/command_lines.h"
+#include "support/header_code.h"
 #include "zel_time.h"
 
 #include <cstdlib>
@@ -20,26 +21,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using zel::test::command_lines;
+using zel::test::header_code;
+using zel::test::matches_of;
 
-std::string text_of(const fs::path& file) {
-    std::ifstream in(file);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// The words of a header outside its comments and preprocessor lines: every
-// name it declares, and some it only mentions, which is harmless here (a
-// symbol of the library's must still be one of them to pass as a platform
-// call).
+// The words of a header's code: every name it declares, and some it only
+// mentions, which is harmless here (a symbol of the library's must still be
+// one of them to pass as a platform call).
 std::set<std::string> declared_words(const fs::path& header) {
-    std::string text = std::regex_replace(text_of(header), std::regex(R"(/\*[\s\S]*?\*/|//[^\n]*)"), " ");
-    text = std::regex_replace(text, std::regex(R"((^|\n)[ \t]*#([^\n]*\\\n)*[^\n]*)"), "\n");
-    std::set<std::string> words;
-    const std::regex word(R"([A-Za-z_][A-Za-z0-9_]*)");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), word); it != std::sregex_iterator(); ++it)
-        words.insert(it->str());
-    return words;
+    return matches_of(header_code(header), std::regex(R"(([A-Za-z_][A-Za-z0-9_]*))"));
 }
 
 std::set<std::string> platform_words() {

@@ -133,7 +133,7 @@ TEST_F(Rebase, AMissingExtensionSkipsTheRequestUntilItIsBack) {
     one_period();
     EXPECT_EQ(requests(), 0u);
     EXPECT_EQ(notices().size(), 1u) << "the task went on with its re-base";
-    fs::copy_file(ZEL_LIB_DIR "/trstai_extension.dll", extension);
+    fs::copy_file(ZEL_MODULE_DIR "/trstai_extension.dll", extension);
     one_period();
     EXPECT_EQ(requests(), 1u) << "loaded at the next period";
     EXPECT_EQ(notices().size(), 2u);

@@ -1,15 +1,38 @@
 // libzel_time.so exports its public calls and nothing else, under a
 // soname that carries the project's major version.
 #include "support/command_lines.h"
+#include "support/header_code.h"
 #include "zel_time.h"
 
 #include <gtest/gtest.h>
+#include <regex>
 #include <set>
 #include <string>
 
 namespace {
 
 using zel::test::command_lines;
+using zel::test::header_code;
+using zel::test::matches_of;
+
+// The names of the version script's global section.
+std::set<std::string> version_script_names() {
+    const std::string text = header_code(ZEL_SOURCE_DIR "/zel_time.map");
+    const size_t global = text.find("global:"), local = text.find("local:");
+    if (global == std::string::npos || local == std::string::npos || local < global)
+        return {};
+    return matches_of(text.substr(global + 7, local - global - 7),
+                      std::regex(R"(([A-Za-z_][A-Za-z0-9_]*)\s*;)"));
+}
+
+// The calls the public headers declare for export (ZEL_API).
+std::set<std::string> declared_names() {
+    const std::regex declared(R"(ZEL_API[^;(]*?\b([A-Za-z_][A-Za-z0-9_]*)\s*\()");
+    std::set<std::string> names;
+    for (const char* header : {"/include/zel_time.h", "/include/zel_time_driver.h"})
+        names.merge(matches_of(header_code(ZEL_SOURCE_DIR + std::string(header)), declared));
+    return names;
+}
 
 std::set<std::string> exported_names() {
     std::set<std::string> names;
@@ -18,22 +41,13 @@ std::set<std::string> exported_names() {
     return names;
 }
 
-TEST(Exports, ExactlyThePublicCalls) {
-    const std::set<std::string> calls = {
-        "timetick_get", "timetick_get_safe", "timetick_get_ms", "timetick_get_elapsed",
-        "time_get", "time_get_ms", "time_get_secs", "time_get_uptime_ms",
-        "time_tod_set_apps_bases", "time_jul_from_secs", "time_jul_to_secs",
-    };
-    const std::set<std::string> driver = {
-        "TMS_Init", "TMS_Deinit", "TMS_Open", "TMS_Close", "TMS_Read",
-        "TMS_Write", "TMS_Seek", "TMS_IOControl", "TMS_PowerUp", "TMS_PowerDown",
-    };
-    const std::set<std::string> got = exported_names();
-    for (const std::string& name : got)
-        EXPECT_TRUE(calls.count(name) || driver.count(name)) << "exports " << name;
-    for (const std::set<std::string>* names : {&calls, &driver})
-        for (const std::string& name : *names)
-            EXPECT_TRUE(got.count(name)) << "does not export " << name;
+// The library exports what its version script names, which is what its
+// public headers declare: the eleven calls and the ten entry points.
+TEST(Exports, ExactlyWhatTheVersionScriptAndTheHeadersName) {
+    const std::set<std::string> script = version_script_names();
+    EXPECT_EQ(script.size(), 21u);
+    EXPECT_EQ(declared_names(), script);
+    EXPECT_EQ(exported_names(), script);
 }
 
 TEST(Exports, TheSonameCarriesTheMajorVersion) {

@@ -1,0 +1,28 @@
+/* A client of libzel_time: prints the time of the handset it attached to
+ * (the one ZEL_HANDSET names), as the README's "Using the library" builds
+ * it with pkg-config and with CMake:
+ *
+ *   ms 1482076345294
+ *   date 2026-12-23 15:52:25
+ *   uptime_ms 10000
+ *   ticks 327680
+ *
+ * Where no handset runs it prints the zero record's: the epoch, and 0. */
+#include <stdio.h>
+#include <zel_time.h>
+
+static unsigned long long value(u64 v) { return (unsigned long long)v.high << 32 | v.low; }
+
+int main(void) {
+    u64 ms, uptime;
+    jul_date date;
+    time_get_ms(&ms);
+    time_get_uptime_ms(&uptime);
+    time_jul_from_secs(time_get_secs(), &date);
+    printf("ms %llu\n", value(ms));
+    printf("date %04u-%02u-%02u %02u:%02u:%02u\n", date.year, date.month, date.day, date.hour,
+           date.minute, date.second);
+    printf("uptime_ms %llu\n", value(uptime));
+    printf("ticks %u\n", (unsigned)timetick_get());
+    return 0;
+}
