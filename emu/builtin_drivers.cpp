@@ -28,20 +28,17 @@ bool names_equal(const std::string& a, const char* b) {
 
 } // namespace
 
-bool builtin_drivers(const std::string& dir, std::vector<builtin_driver>& out, std::string& error) {
-    uint32_t code;
-    std::unique_ptr<hive> h = hive::open(dir, code, error);
-    if (!h)
-        return false;
+std::vector<builtin_driver> builtin_drivers(hive& h) {
+    std::vector<builtin_driver> out;
     const reg_path builtin{kRootLocalMachine, {"Drivers", "BuiltIn"}};
     reg_listing drivers;
-    if (h->list(builtin, drivers) != 0)
-        return true; // no built-in drivers at all
+    if (h.list(builtin, drivers) != 0)
+        return out; // no built-in drivers at all
     for (const std::string& name : drivers.subkeys) {
         reg_listing values;
         reg_path key = builtin;
         key.names.push_back(name);
-        if (h->list(key, values) != 0)
+        if (h.list(key, values) != 0)
             continue;
         builtin_driver d;
         d.key = "Drivers\\BuiltIn\\" + name;
@@ -61,7 +58,7 @@ bool builtin_drivers(const std::string& dir, std::vector<builtin_driver>& out, s
             return a.has_order;
         return a.has_order && a.order < b.order;
     });
-    return true;
+    return out;
 }
 
 } // namespace zel

@@ -11,6 +11,8 @@
 
 namespace zel {
 
+class hive;
+
 struct builtin_driver {
     std::string key;  // "Drivers\BuiltIn\ZelTime", the driver's registry context
     std::string dll;
@@ -19,9 +21,8 @@ struct builtin_driver {
     uint32_t order = 0;
 };
 
-// False with a reason when the hive cannot be read. Entries without "Dll"
-// or "Prefix" are left out.
-bool builtin_drivers(const std::string& dir, std::vector<builtin_driver>& out, std::string& error);
+// From the hive `h`. Entries without "Dll" or "Prefix" are left out.
+std::vector<builtin_driver> builtin_drivers(hive& h);
 
 } // namespace zel
 

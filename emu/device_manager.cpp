@@ -4,6 +4,7 @@
 #include "handset_dir.h"
 #include "handset_dir_handle.h"
 #include "handset_log.h"
+#include "registry_hive.h"
 #include "handset_members.h"
 #include "segment_map.h"
 
@@ -138,6 +139,32 @@ bool step_begins(int wait_fd, char step) {
     return n == 1 && got == step;
 }
 
+// The start up to the drivers' loading, each step once the boot's channel
+// says so (at once without one): the hive is opened and the built-in drivers
+// read; then the process's files are held. Null, with the reason said on the
+// ready pipe (none when the boot gave up). The hive is returned to be held
+// until the drivers are up: the library's own connection then finds the
+// hive's log and its index in place instead of making them anew.
+std::unique_ptr<hive> prepare(const std::string& dir, const dir_handle& handle, int ready_fd,
+                              int wait_fd, std::vector<builtin_driver>& entries) {
+    if (!step_begins(wait_fd, kDevmgrStepRegistry))
+        return nullptr;
+    std::string error;
+    uint32_t code = 0;
+    std::unique_ptr<hive> registry = hive::open(dir, code, error);
+    if (registry)
+        entries = builtin_drivers(*registry);
+    if (registry && !step_begins(wait_fd, kDevmgrStepBoard))
+        return nullptr;
+    if (wait_fd >= 0)
+        close(wait_fd);
+    if (registry && !hold_process_files(handle, dir, error))
+        registry.reset();
+    if (!registry)
+        say(ready_fd, error);
+    return registry;
+}
+
 } // namespace
 
 bool plain_file_name(const std::string& name) {
@@ -160,23 +187,16 @@ int device_manager_run(const std::string& dir, int ready_fd, int wait_fd) {
     // Every module this process loads attaches to this handset.
     setenv(kHandsetEnv, dir.c_str(), 1);
 
-    if (!step_begins(wait_fd, kDevmgrStepRegistry))
-        return 1;
     std::string error;
     const dir_handle handle = handset_dir_open(dir, error);
+    if (!handle) {
+        say(ready_fd, error);
+        return 1;
+    }
     std::vector<builtin_driver> entries;
-    if (!handle || !builtin_drivers(dir, entries, error)) {
-        say(ready_fd, error);
+    std::unique_ptr<hive> registry = prepare(dir, handle, ready_fd, wait_fd, entries);
+    if (!registry)
         return 1;
-    }
-    if (!step_begins(wait_fd, kDevmgrStepBoard))
-        return 1;
-    if (wait_fd >= 0)
-        close(wait_fd);
-    if (!hold_process_files(handle, dir, error)) {
-        say(ready_fd, error);
-        return 1;
-    }
     segment_mapping handset = segment_map(dir);
     record_phase(handset, devmgr_phase::loading);
     handset_log(dir, "devmgr", "started; " + std::to_string(entries.size()) + " built-in drivers");
@@ -214,6 +234,7 @@ int device_manager_run(const std::string& dir, int ready_fd, int wait_fd) {
         drivers = up;
         loaded = true;
     }
+    registry.reset();
     record_phase(handset, devmgr_phase::up);
     say(ready_fd, "ok");
     if (ready_fd >= 0)

@@ -40,14 +40,6 @@ void sync_dir(const std::string& dir) {
     }
 }
 
-bool sync_file(const std::string& file) {
-    const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
-    const bool ok = fd >= 0 && fsync(fd) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    return ok;
-}
-
 bool check_existing(const std::string& dir, std::string& error) {
     uint32_t code = 0;
     std::unique_ptr<hive> h = hive::open(dir, code, error);
@@ -60,35 +52,28 @@ bool check_existing(const std::string& dir, std::string& error) {
     return true;
 }
 
-// Builds the hive under a temporary name and links it into place only when
-// it is whole, so that a failed or interrupted first boot leaves no hive
-// behind, and a hive made meanwhile by another boot is never overwritten.
+// Builds the hive in memory and writes it whole, synced, under a temporary
+// name, which is linked into place only then: a failed or interrupted first
+// boot leaves no hive behind, and a hive made meanwhile by another boot is
+// never overwritten. One write and one sync, where building it on disk took
+// a log, an index file and their removal.
 bool seed(const std::string& dir, const std::vector<reg_file>& parts, std::string& error) {
     const std::string file = dir + "/" + kHiveFile;
     const std::string temp = file + ".seed";
-    for (const char* suffix : {"", "-wal", "-shm"})
-        ::unlink((temp + suffix).c_str()); // what an interrupted seed left
-    std::unique_ptr<hive> h = hive::create(temp, error);
+    ::unlink(temp.c_str()); // what an interrupted seed left
+    std::unique_ptr<hive> h = hive::create(error);
     bool ok = h != nullptr;
     for (size_t i = 0; ok && i < parts.size(); ++i)
         ok = reg_apply(*h, parts[i], error) == ERROR_SUCCESS;
-    h.reset(); // the last connection moves the log into the file and removes it
-    struct stat st {};
-    if (ok && ::stat((temp + "-wal").c_str(), &st) == 0) {
-        error = "registry hive " + temp + ": its log was not written back";
-        ok = false;
-    }
-    // Whole on disk before it has its name: one sync for the seed's syncs.
-    if (ok && !sync_file(temp)) {
-        error = "registry hive " + temp + ": cannot sync it: " + std::strerror(errno);
+    if (ok && h->save_new(temp) != ERROR_SUCCESS) {
+        error = h->error();
         ok = false;
     }
     if (ok && ::link(temp.c_str(), file.c_str()) != 0) {
         error = "cannot create " + file + ": " + std::strerror(errno);
         ok = false;
     }
-    for (const char* suffix : {"", "-wal", "-shm"})
-        ::unlink((temp + suffix).c_str());
+    ::unlink(temp.c_str());
     if (ok)
         sync_dir(dir);
     return ok;
@@ -112,7 +97,7 @@ bool hive_open_or_seed(const std::string& dir, const std::string& etc_dir, std::
     for (size_t i = 0; i < files.size(); ++i)
         if (!reg_read_file(files[i], parts[i], error))
             return false;
-    return seed(dir, parts, error) && check_existing(dir, error);
+    return seed(dir, parts, error); // what this boot wrote needs no check
 }
 
 } // namespace zel

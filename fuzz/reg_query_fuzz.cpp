@@ -31,9 +31,14 @@ zel::reg_path time_key() { return {zel::kRootCurrentUser, {"ControlPanel", "Time
 zel::hive& writer() {
     static std::unique_ptr<zel::hive> h = [] {
         std::string error;
-        auto made = zel::hive::create(zel::fuzz::scratch_dir() + "/" + zel::kHiveFile, error);
+        auto made = zel::hive::create(error);
         FUZZ_CHECK(made && made->create_key(time_key()) == ERROR_SUCCESS, error);
-        return made;
+        const std::string dir = zel::fuzz::scratch_dir();
+        FUZZ_CHECK(made->save_new(dir + "/" + zel::kHiveFile) == ERROR_SUCCESS, made->error());
+        uint32_t code = 0;
+        auto opened = zel::hive::open(dir, code, error);
+        FUZZ_CHECK(opened != nullptr, error);
+        return opened;
     }();
     return *h;
 }

@@ -60,22 +60,14 @@ std::unique_ptr<hive> hive::open(const std::string& dir, uint32_t& code, std::st
     return h;
 }
 
-std::unique_ptr<hive> hive::create(const std::string& file, std::string& error) {
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        error = "cannot create " + file + ": " + std::strerror(errno);
-        return nullptr;
-    }
-    ::close(fd);
+std::unique_ptr<hive> hive::create(std::string& error) {
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    std::unique_ptr<hive> h(new hive(db, file));
+    const int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    std::unique_ptr<hive> h(new hive(db, "(new, in memory)"));
     uint32_t code = rc == SQLITE_OK ? h->configure() : h->failed(rc, "cannot open");
-    if (code == ERROR_SUCCESS)
-        code = h->exec("PRAGMA synchronous = OFF");
     std::string why;
     if (code == ERROR_SUCCESS && !hive_schema_create(db, why)) {
-        h->error_ = "registry hive " + file + ": cannot write the tables: " + why;
+        h->error_ = "registry hive " + h->file_ + ": cannot write the tables: " + why;
         code = ERROR_REGISTRY_IO_FAILED;
     }
     if (code != ERROR_SUCCESS) {
@@ -83,6 +75,37 @@ std::unique_ptr<hive> hive::create(const std::string& file, std::string& error) 
         return nullptr;
     }
     return h;
+}
+
+uint32_t hive::save_new(const std::string& file) {
+    file_ = file;
+    sqlite3_int64 size = 0;
+    unsigned char* image = sqlite3_serialize(db_, "main", &size, 0);
+    if (!image)
+        return failed(SQLITE_NOMEM, "cannot take the hive out of memory");
+    // Bytes 18 and 19 of the header are the file format's write and read
+    // versions, 2 for a database in write-ahead-log mode: what setting the
+    // journal mode writes, and what a database in memory cannot hold.
+    image[18] = image[19] = 2;
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    bool ok = fd >= 0;
+    for (sqlite3_int64 done = 0; ok && done < size;) {
+        const ssize_t n = ::write(fd, image + done, static_cast<size_t>(size - done));
+        if (n == 0)
+            errno = ENOSPC; // a write that takes nothing says no more
+        ok = n > 0 || (n < 0 && errno == EINTR);
+        done += n > 0 ? n : 0;
+    }
+    ok = ok && ::fsync(fd) == 0;
+    const int saved = errno;
+    if (fd >= 0)
+        ::close(fd);
+    sqlite3_free(image);
+    if (ok)
+        return ERROR_SUCCESS;
+    error_ = "cannot write " + file + ": " + std::strerror(saved);
+    last_code_ = ERROR_REGISTRY_IO_FAILED;
+    return last_code_;
 }
 
 hive::~hive() {

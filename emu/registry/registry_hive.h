@@ -72,11 +72,13 @@ class hive {
     // `code` ERROR_FILE_NOT_FOUND when there is no such file and
     // ERROR_BADDB or ERROR_REGISTRY_IO_FAILED otherwise.
     static std::unique_ptr<hive> open(const std::string& dir, uint32_t& code, std::string& error);
-    // Makes a new, empty hive at `file` (mode 0600), which must not exist.
-    // It is not in place yet: its commits and checkpoints skip their syncs
-    // (about ten on a fresh file), and whoever puts it in place syncs the
-    // closed file once first. flush() still syncs.
-    static std::unique_ptr<hive> create(const std::string& file, std::string& error);
+    // Makes a new hive with its tables and roots and nothing else, in
+    // memory: filling it writes no file, no log and no sync. save_new()
+    // then writes it out whole.
+    static std::unique_ptr<hive> create(std::string& error);
+    // Writes the whole hive to `file` (mode 0600), which must not exist,
+    // in write-ahead-log mode as every hive is, and syncs the file.
+    uint32_t save_new(const std::string& file);
     ~hive();
     hive(const hive&) = delete;
     hive& operator=(const hive&) = delete;

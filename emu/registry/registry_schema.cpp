@@ -54,9 +54,7 @@ int64_t single_integer(sqlite3* db, const char* sql, int& rc) {
 
 bool hive_schema_create(sqlite3* db, std::string& error) {
     char* message = nullptr;
-    int rc = sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, &message);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_exec(db, kSchema, nullptr, nullptr, &message);
+    const int rc = sqlite3_exec(db, kSchema, nullptr, nullptr, &message);
     if (rc != SQLITE_OK) {
         error = message ? message : sqlite3_errstr(rc);
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);

@@ -13,7 +13,8 @@ namespace zel {
 inline constexpr int32_t kHiveApplicationId = 0x5A454C52; // "ZELR"
 inline constexpr int kHiveSchemaVersion = 1;
 
-// On a new, empty database: write-ahead log, the tables and the two roots.
+// On a new, empty database: the tables and the two roots (the journal mode
+// is the file's, hive::save_new).
 // False, with SQLite's message in `error`, when that fails.
 bool hive_schema_create(sqlite3* db, std::string& error);
 

@@ -64,6 +64,21 @@ TEST(HiveSeed, FirstBootAppliesEveryRegFileInNameOrder) {
     EXPECT_NE(stat((d.file() + ".seed").c_str(), &st), 0) << "no temporary file is left";
 }
 
+// Made in memory and written whole: the file must still be a sound hive in
+// write-ahead-log mode, which is what lets readers and a writer of
+// different processes go on side by side.
+TEST(HiveSeed, ASeededHiveIsSoundAndInWriteAheadLogMode) {
+    hive_dir d("[HKLM\\A]\n\"N\"=dword:1\n");
+    const std::string bytes = read_file(d.file());
+    ASSERT_GE(bytes.size(), 100u);
+    EXPECT_EQ(bytes[18], 2) << "the file format's write version: write-ahead log";
+    EXPECT_EQ(bytes[19], 2) << "the file format's read version: write-ahead log";
+    auto h = open_hive(d.dir);
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->check(), ERROR_SUCCESS) << h->error();
+    EXPECT_EQ(value_at(*h, "HKLM\\A", "N"), dword(1));
+}
+
 TEST(HiveSeed, LaterBootKeepsWhatWasWritten) {
     hive_dir d("[HKCU\\ControlPanel\\Time]\n\"NITZUpdateTime\"=dword:1\n");
     reg_path key;
