@@ -1,4 +1,4 @@
-/* This host's bodies of the core library's inline calls, and its module
+/* This machine's bodies of the core library's inline calls, and its module
  * entry. Division and copy are the compiler's own, which the device's core
  * library also provides.
  *
