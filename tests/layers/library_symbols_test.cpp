@@ -3,6 +3,7 @@
 // the chosen binding supplies for them) or the C and C++ runtime's, never a
 // symbol of the binding's insides, the emulated kernel or the plumbing; and
 // libzel_time.so needs the platform's libraries and the runtime, no SQLite.
+// The other way round, the emulator calls nothing of the library it hosts.
 #include "support/command_lines.h"
 #include "support/header_code.h"
 #include "zel_time.h"
@@ -131,6 +132,35 @@ TEST(Layers, TheLibraryNeedsThePlatformsLibrariesAndNoSqlite) {
                 << "libzel_time.so needs " << lib << ", which is not the platform's";
         }
     }
+}
+
+// The names of the library's own calls, as libzel_time.so exports them.
+std::set<std::string> library_calls() {
+    std::set<std::string> names;
+    for (const std::string& line :
+         command_lines("nm -D -P --defined-only " ZEL_LIB_DIR "/libzel_time.so"))
+        names.insert(line.substr(0, line.find(' ')));
+    return names;
+}
+
+TEST(Layers, TheEmulatorCallsNothingOfTheLibraryItHosts) {
+    const std::set<std::string> calls = library_calls();
+    ASSERT_GT(calls.size(), 20u);
+    std::ifstream in(ZEL_EMULATOR_FILES);
+    size_t files = 0;
+    for (std::string file; std::getline(in, file);) {
+        ++files;
+        // Shared objects and programs by their dynamic symbols, archives by
+        // their members'.
+        const bool archive = file.size() > 2 && file.compare(file.size() - 2, 2, ".a") == 0;
+        for (const std::string& line :
+             command_lines(std::string("nm -P --undefined-only ") + (archive ? "" : "-D ") + "'" +
+                           file + "'")) {
+            const std::string name = line.substr(0, line.find(' '));
+            EXPECT_FALSE(calls.count(name)) << file << " calls the library's " << name;
+        }
+    }
+    EXPECT_GT(files, 5u) << "no list of the emulator's files in " ZEL_EMULATOR_FILES;
 }
 
 } // namespace
