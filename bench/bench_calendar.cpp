@@ -2,27 +2,36 @@
 // instants, one instant a step, so neither side is measured on one cached
 // value. Unix time is the seconds count plus 315,964,800 (1970-01-01 to
 // 1980-01-06).
+//
+// The instants are drawn once over the whole range (1980 to 2116), from a
+// fixed seed, so that every run converts the same ones in the same order;
+// there are 65,536 of them because a shorter cycle is learnt by the
+// processor's branch predictor: with 4,096 instants a step apart, as these
+// benchmarks had, the outcomes of the date's branches of a call repeated
+// every 4,096 calls, and whether the predictor came to know them all
+// differed from one run of the binary to the next, halving or doubling a
+// figure between runs. Each loop holds the array's address in a register:
+// reading it from the vector at every call put a load beside the record's
+// stores that some layouts of the stack made wait for them.
 #include "zel_time.h"
 
 #include <benchmark/benchmark.h>
 
 #include <ctime>
+#include <random>
 #include <vector>
 
 namespace {
 
 constexpr uint32_t kUnixAtEpoch = 315964800u;
+constexpr size_t kInstants = 65536; // a power of two: the loops mask the index
 
-// 4,096 instants spread over 1980 to 2116 with odd strides, so that every
-// month, year of the cycle and time of day occurs.
 const std::vector<uint32_t>& instants() {
     static const std::vector<uint32_t> v = [] {
-        std::vector<uint32_t> out(4096);
-        uint32_t s = 12345;
-        for (auto& x : out) {
-            x = s;
-            s += 1048573u; // about 12 days, prime
-        }
+        std::vector<uint32_t> out(kInstants);
+        std::mt19937 draw(19800106u); // the same sequence on every run and host
+        for (auto& x : out)
+            x = static_cast<uint32_t>(draw());
         return out;
     }();
     return v;
@@ -42,22 +51,22 @@ const std::vector<jul_date>& dates() {
 }
 
 void BM_time_jul_from_secs(benchmark::State& state) {
-    const auto& in = instants();
+    const uint32_t* const in = instants().data();
     size_t i = 0;
     jul_date d;
     for (auto _ : state) {
-        time_jul_from_secs(in[i++ & 4095], &d);
+        time_jul_from_secs(in[i++ & (kInstants - 1)], &d);
         benchmark::DoNotOptimize(d);
     }
 }
 BENCHMARK(BM_time_jul_from_secs);
 
 void BM_gmtime_r(benchmark::State& state) {
-    const auto& in = instants();
+    const uint32_t* const in = instants().data();
     size_t i = 0;
     std::tm tm;
     for (auto _ : state) {
-        std::time_t t = static_cast<std::time_t>(in[i++ & 4095]) + kUnixAtEpoch;
+        std::time_t t = static_cast<std::time_t>(in[i++ & (kInstants - 1)]) + kUnixAtEpoch;
         gmtime_r(&t, &tm);
         benchmark::DoNotOptimize(tm);
     }
@@ -65,10 +74,10 @@ void BM_gmtime_r(benchmark::State& state) {
 BENCHMARK(BM_gmtime_r);
 
 void BM_time_jul_to_secs(benchmark::State& state) {
-    const auto& in = dates();
+    const jul_date* const in = dates().data();
     size_t i = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(time_jul_to_secs(&in[i++ & 4095]));
+        benchmark::DoNotOptimize(time_jul_to_secs(&in[i++ & (kInstants - 1)]));
 }
 BENCHMARK(BM_time_jul_to_secs);
 
@@ -81,9 +90,10 @@ void BM_timegm(benchmark::State& state) {
         gmtime_r(&t, &tm);
         in.push_back(tm);
     }
+    const std::tm* const each = in.data();
     size_t i = 0;
     for (auto _ : state) {
-        std::tm tm = in[i++ & 4095];
+        std::tm tm = each[i++ & (kInstants - 1)];
         benchmark::DoNotOptimize(timegm(&tm));
     }
 }

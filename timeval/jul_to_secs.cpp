@@ -19,8 +19,9 @@ static uint32_t days_to_month(int32_t year, uint32_t month) {
     uint32_t y = static_cast<uint32_t>(year) & 3u;
     // Truncates toward zero: years 1977 to 1979 count as cycle 0.
     int32_t cycles = (year - 1980) / 4;
-    uint32_t before = y == 0 ? leap_month_start[month - 1u]
-                             : cycle_year_start[y] + normal_month_start[month - 1u];
+    // cycle_year_start[0] is 0: one sum for every year of the cycle, with
+    // no branch on the date.
+    uint32_t before = cycle_year_start[y] + month_start_of_year[y == 0][month - 1u];
     return static_cast<uint32_t>(cycles) * JUL_CYCLE_DAYS + before - back;
 }
 

@@ -87,6 +87,9 @@ extern const uint16_t cycle_year_start[5];
 // Day of the year on which months 1 to 12 begin, then the year's length.
 extern const uint16_t leap_month_start[13];
 extern const uint16_t normal_month_start[13];
+// The month table of a year of the cycle, by whether it is the leap year:
+// [0] normal_month_start, [1] leap_month_start.
+extern const uint16_t* const month_start_of_year[2];
 
 // The quotient of dividend / divisor; the remainder, which the caller knows
 // to fit 16 bits, through *remainder. Inline so that the constant divisors
