@@ -132,16 +132,6 @@ std::string clock_server_dir(const board_options& o) {
     return o.clock_server == kClockServerOff ? std::string() : o.clock_server;
 }
 
-void log_library_directory(const std::string& dir, const std::vector<std::string>& installed,
-                           const std::vector<std::string>& problems) {
-    for (const std::string& p : problems)
-        handset_log(dir, "board", p);
-    std::string names;
-    for (const std::string& n : installed)
-        names += " " + n;
-    handset_log(dir, "board", "library directory:" + (names.empty() ? " empty" : names));
-}
-
 const char* mode_name(clock_mode m) { return m == clock_mode::live ? "live" : "manual"; }
 
 } // namespace
@@ -179,11 +169,13 @@ int board_run(const board_options& o, int ready_fd) {
     // loads them before it is up.
     std::vector<std::string> problems;
     std::vector<std::string> installed;
-    std::jthread install([&] {
-        installed = install_libraries(
-            dir, o.dir, o.library_source.empty() ? default_library_source() : o.library_source,
-            problems);
-    });
+    std::jthread install;
+    if (o.install_modules)
+        install = std::jthread([&] {
+            installed = install_libraries(
+                dir, o.dir, o.library_source.empty() ? default_library_source() : o.library_source,
+                problems);
+        });
     segment_owner owner;
     if (!create_segment(owner, error)) {
         say(ready_fd, error);
@@ -214,8 +206,10 @@ int board_run(const board_options& o, int ready_fd) {
         channel_accept_loop(listener, [&](const std::string& r) { return board_answer(parts, r); });
     });
     const lock_watch watch(seg, o.dir);
-    install.join();
-    log_library_directory(o.dir, installed, problems);
+    if (o.install_modules) {
+        install.join();
+        log_installed_libraries(o.dir, installed, problems);
+    }
     seg.header.state.store(segment_state::up);
     if (!write_file(dir, kShmNameFile, owner.name + "\n")) {
         say(ready_fd, "cannot write the handset's files in " + o.dir);

@@ -20,6 +20,9 @@ struct board_options {
     uint32_t update_period_us = 0; // 0: the default
     modem_options modem;
     std::string library_source; // the library directory for DIR/lib; empty: the build's
+    // False when whoever starts the board has installed the modules into
+    // DIR/lib itself (zeltime boot does, while the board starts).
+    bool install_modules = true;
     // The clock servers' directory (emu/clock_server_link.h); "off": the
     // board ticks its clock itself; empty: as ZEL_CLOCK_SERVER says.
     std::string clock_server;

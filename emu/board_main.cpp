@@ -2,7 +2,7 @@
 //   zel-board --handset DIR [--manual-clock] [--count N] [--clock-disabled]
 //             [--clock-update-us US] [--ready-fd FD]
 //             [--modem-delay-ms MS] [--modem-silent] [--modem-state-clear]
-//             [--library-source DIR] [--clock-server DIR|off]
+//             [--library-source DIR | --modules-installed] [--clock-server DIR|off]
 #include "board.h"
 #include "number_text.h"
 
@@ -36,6 +36,8 @@ int main(int argc, char** argv) {
             o.modem.state_clear = true;
         else if (a == "--library-source" && has_value)
             o.library_source = argv[++i];
+        else if (a == "--modules-installed")
+            o.install_modules = false;
         else if (a == "--clock-server" && has_value)
             o.clock_server = argv[++i];
         else if (a == "--ready-fd" && has_value && zel::parse_u32(argv[++i], n, error))

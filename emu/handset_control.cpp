@@ -8,6 +8,7 @@
 #include "handset_status.h"
 #include "hive_seed.h"
 #include "install_layout.h"
+#include "lib_install.h"
 #include "local_channel.h"
 #include "segment_leftover.h"
 #include "segment_map.h"
@@ -20,6 +21,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -41,8 +43,7 @@ std::vector<std::string> board_args(const boot_request& r) {
         a.insert(a.end(), {"--clock-update-us", std::to_string(r.board.update_period_us)});
     const std::vector<std::string> modem = modem_board_args(r.board.modem);
     a.insert(a.end(), modem.begin(), modem.end());
-    if (!r.board.library_source.empty())
-        a.insert(a.end(), {"--library-source", r.board.library_source});
+    a.push_back("--modules-installed"); // by the boot, while the board starts
     if (!r.board.clock_server.empty())
         a.insert(a.end(), {"--clock-server", r.board.clock_server});
     return a;
@@ -82,6 +83,34 @@ readiness wait_ready(int fd, int wait_ms, std::string& error, const char* who,
                         : got.substr(0, got.find('\n'));
     return readiness::failed;
 }
+
+// The modules going into DIR/lib on a thread of the boot's, while the board
+// execs and starts (it would install them only once it runs); the board is
+// told that they are in, and the lines it would have logged are logged once
+// they are.
+class module_install {
+public:
+    module_install(const boot_request& r, const dir_handle& dir)
+        : copying_([this, &r, &dir] {
+              const std::string from = r.board.library_source.empty()
+                                           ? library_dir_of(r.bin_dir)
+                                           : r.board.library_source;
+              installed_ = install_libraries(dir, r.board.dir, from, problems_);
+          }),
+          dir_(r.board.dir) {}
+    // Before the device manager loads anything.
+    void finish() {
+        if (!copying_.joinable())
+            return;
+        copying_.join();
+        log_installed_libraries(dir_, installed_, problems_);
+    }
+
+private:
+    std::vector<std::string> installed_, problems_;
+    std::jthread copying_;
+    std::string dir_;
+};
 
 // A process of the handset on its way up: the intermediate child that
 // starts it and the read end of its ready pipe.
@@ -194,6 +223,7 @@ bool boot_whole(const boot_request& r, const dir_handle& dir, std::string& error
         error = std::string("cannot make a socket pair: ") + strerror(errno);
         return false;
     }
+    module_install modules(r, dir);
     launch board, devmgr;
     launch_process(board_args(r), dir, -1, board);
     launch_process({r.bin_dir + "/zel-devmgr", "--handset", r.board.dir, "--wait-fd",
@@ -206,6 +236,7 @@ bool boot_whole(const boot_request& r, const dir_handle& dir, std::string& error
     if (hive_ok)
         tell(go[1], kDevmgrStepRegistry);
     const bool board_up = await_process(board, kBoardWaitMs, error, "board") == readiness::ready;
+    modules.finish();
     if (board_up && hive_ok)
         tell(go[1], kDevmgrStepBoard);
     close(go[1]); // a device manager that was not told to go on ends
@@ -267,9 +298,12 @@ bool handset_boot(const boot_request& r, std::string& error, std::string* note) 
     }
     if (!r.board_only)
         return boot_whole(r, dir, error, note);
+    module_install modules(r, dir);
     launch board;
     launch_process(board_args(r), dir, -1, board);
-    return await_process(board, kBoardWaitMs, error, "board") == readiness::ready;
+    const bool up = await_process(board, kBoardWaitMs, error, "board") == readiness::ready;
+    modules.finish();
+    return up;
 }
 
 halt_outcome handset_stop(const std::string& dir, std::string& error,

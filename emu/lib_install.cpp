@@ -2,6 +2,7 @@
 
 #include "detached_spawn.h"
 #include "handset_dir.h"
+#include "handset_log.h"
 #include "install_layout.h"
 
 #include <algorithm>
@@ -162,6 +163,16 @@ std::vector<std::string> install_libraries(const dir_handle& dir, const std::str
     if (installed.empty())
         problems.push_back("no modules found in " + from);
     return installed;
+}
+
+void log_installed_libraries(const std::string& dir, const std::vector<std::string>& installed,
+                             const std::vector<std::string>& problems) {
+    for (const std::string& p : problems)
+        handset_log(dir, "board", p);
+    std::string names;
+    for (const std::string& n : installed)
+        names += " " + n;
+    handset_log(dir, "board", "library directory:" + (names.empty() ? " empty" : names));
 }
 
 } // namespace zel

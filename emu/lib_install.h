@@ -29,6 +29,10 @@ std::vector<std::string> install_libraries(const dir_handle& dir, const std::str
                                            const std::string& from,
                                            std::vector<std::string>& problems);
 
+// The handset's log lines of an install: each problem, then the names.
+void log_installed_libraries(const std::string& dir, const std::vector<std::string>& installed,
+                             const std::vector<std::string>& problems);
+
 } // namespace zel
 
 #endif
