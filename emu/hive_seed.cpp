@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,14 +29,6 @@ bool reg_files(const std::string& etc_dir, std::vector<std::string>& files, std:
     closedir(d);
     std::sort(files.begin(), files.end());
     return true;
-}
-
-void sync_dir(const std::string& dir) {
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);
-        ::close(fd);
-    }
 }
 
 bool check_existing(const std::string& dir, std::string& error) {
@@ -73,9 +64,10 @@ bool seed(const std::string& dir, const std::vector<reg_file>& parts, std::strin
         error = "cannot create " + file + ": " + std::strerror(errno);
         ok = false;
     }
+    // The directory is not synced: a crash that loses the new name loses
+    // only the seed, which the next boot makes again, and the first flush
+    // of anything written to the hive syncs the directory with the log.
     ::unlink(temp.c_str());
-    if (ok)
-        sync_dir(dir);
     return ok;
 }
 
