@@ -103,7 +103,6 @@ thread_facts thread_facts_read(uint32_t tid) {
     const std::string state = status_field(text, "State");
     facts.run = state.empty() ? thread_run::running : run_of(state[0]);
     facts.pid = static_cast<uint32_t>(strtoul(status_field(text, "Tgid").c_str(), nullptr, 10));
-    facts.uid = static_cast<uint32_t>(strtoul(status_field(text, "Uid").c_str(), nullptr, 10));
     snprintf(path, sizeof path, "/proc/%u/comm", facts.pid);
     if (facts.pid != 0 && read_proc(path, text, sizeof text))
         facts.name.assign(text, strcspn(text, "\n"));

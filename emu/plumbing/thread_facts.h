@@ -21,7 +21,6 @@ enum class thread_run : uint8_t {
 struct thread_facts {
     thread_run run = thread_run::gone;
     uint32_t pid = 0;  // its process; 0 when not known
-    uint32_t uid = 0;  // that process's real user
     std::string name;  // that process's name as it set it (outside text)
 };
 
