@@ -9,6 +9,9 @@
 //   with the driver's start-up and handshake) until the first bases notice
 //   reaches the kernel's journal, which the library sends when the modem's
 //   first base pair is installed.
+// - BM_boot_again_to_first_bases: the same in a directory booted and halted
+//   once before, outside the time, as a user boots their handset day after
+//   day: the hive is there to be checked and the modules are in.
 #include "bench_handset.h"
 #include "handset_control.h"
 #include "notice_journal_view.h"
@@ -53,35 +56,47 @@ bool wait_first_bases(const std::string& dir, uint64_t deadline, std::string& er
     return seen;
 }
 
+enum class boot_kind { board_alone, first, again };
+
+// Boots the handset in `dir` (the board alone, or whole until its first
+// bases, from `start` on); false with the reason.
+bool boot_up(const std::string& dir, bool whole, uint64_t start, std::string& error) {
+    zel::boot_request request;
+    request.board.dir = dir;
+    request.bin_dir = ZEL_BIN_DIR;
+    request.board_only = !whole;
+    return zel::handset_boot(request, error) &&
+           (!whole || wait_first_bases(dir, start + kBasesWaitNs, error));
+}
+
 // One boot, timed; false with the reason when the handset did not get
 // there. The handset is halted and its directory removed either way.
-bool timed_boot(bool whole, double& seconds, std::string& error) {
+bool timed_boot(boot_kind kind, double& seconds, std::string& error) {
     const std::string dir = zel::bench::make_temp_dir();
     if (dir.empty()) {
         error = "cannot make a temporary directory";
         return false;
     }
-    zel::boot_request request;
-    request.board.dir = dir;
-    request.bin_dir = ZEL_BIN_DIR;
-    request.board_only = !whole;
-    const uint64_t start = zel::bench::mono_ns();
-    bool ok = zel::handset_boot(request, error);
-    if (ok && whole)
-        ok = wait_first_bases(dir, start + kBasesWaitNs, error);
-    seconds = static_cast<double>(zel::bench::mono_ns() - start) * 1e-9;
     std::string ignored;
+    bool ok = true;
+    if (kind == boot_kind::again) {
+        ok = boot_up(dir, true, zel::bench::mono_ns(), error);
+        zel::handset_halt(dir, ignored);
+    }
+    const uint64_t start = zel::bench::mono_ns();
+    ok = ok && boot_up(dir, kind != boot_kind::board_alone, start, error);
+    seconds = static_cast<double>(zel::bench::mono_ns() - start) * 1e-9;
     zel::handset_halt(dir, ignored);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
     return ok;
 }
 
-void boot(benchmark::State& state, bool whole) {
+void boot(benchmark::State& state, boot_kind kind) {
     for (auto _ : state) {
         double seconds = 0;
         std::string error;
-        if (!timed_boot(whole, seconds, error)) {
+        if (!timed_boot(kind, seconds, error)) {
             state.SkipWithError(error.c_str());
             break;
         }
@@ -89,12 +104,16 @@ void boot(benchmark::State& state, bool whole) {
     }
 }
 
-void BM_boot_board(benchmark::State& state) { boot(state, false); }
+void BM_boot_board(benchmark::State& state) { boot(state, boot_kind::board_alone); }
 BENCHMARK(BM_boot_board)->Iterations(1)->Repetitions(10)->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-void BM_boot_to_first_bases(benchmark::State& state) { boot(state, true); }
+void BM_boot_to_first_bases(benchmark::State& state) { boot(state, boot_kind::first); }
 BENCHMARK(BM_boot_to_first_bases)->Iterations(1)->Repetitions(10)->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_boot_again_to_first_bases(benchmark::State& state) { boot(state, boot_kind::again); }
+BENCHMARK(BM_boot_again_to_first_bases)->Iterations(1)->Repetitions(10)->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

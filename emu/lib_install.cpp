@@ -58,14 +58,33 @@ bool write_all(int fd, const char* data, size_t size) {
     return true;
 }
 
+// Whether `to` in `lib` is a copy that an earlier boot made of `source`: a
+// regular file of this user's alone, of the source's size, stamped with the
+// source's modification time (every copy takes it).
+bool already_installed(const struct stat& source, const dir_handle& lib, const std::string& to) {
+    struct stat st {};
+    return fstatat(lib.fd(), to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+           st.st_uid == geteuid() && (st.st_mode & 077) == 0 && st.st_size == source.st_size &&
+           st.st_mtim.tv_sec == source.st_mtim.tv_sec &&
+           st.st_mtim.tv_nsec == source.st_mtim.tv_nsec;
+}
+
 // Copies `from` to `to` in the directory `lib`: a whole copy under a new
-// name, renamed over the old file.
+// name, renamed over the old file, unless the one there is already a copy
+// of it (a later boot of the same handset copies only what was rebuilt).
 bool copy_file(const std::string& from, const dir_handle& lib, const std::string& to,
                std::string& why) {
     int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
+    struct stat source {};
+    if (in < 0 || fstat(in, &source) != 0) {
         why = strerror(errno);
+        if (in >= 0)
+            close(in);
         return false;
+    }
+    if (already_installed(source, lib, to)) {
+        close(in);
+        return true;
     }
     const std::string tmp = to + ".new";
     int out = openat(lib.fd(), tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
@@ -82,7 +101,8 @@ bool copy_file(const std::string& from, const dir_handle& lib, const std::string
         while ((n = read(in, buf, sizeof buf)) > 0 && write_all(out, buf, static_cast<size_t>(n))) {
         }
     }
-    ok = ok && n == 0;
+    const timespec stamp[2] = {{0, UTIME_OMIT}, source.st_mtim};
+    ok = ok && n == 0 && futimens(out, stamp) == 0;
     if (!ok)
         why = strerror(errno);
     close(in);

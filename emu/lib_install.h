@@ -21,7 +21,9 @@ namespace zel {
 std::string default_library_source();
 
 // Copies the modules of the library directory `from` into DIR/lib, each by a rename of a whole
-// copy, so that a process that has the old file loaded keeps it. `dir` is
+// copy, so that a process that has the old file loaded keeps it. A copy an
+// earlier boot made is kept while it is still one: the user's alone, of its
+// source's size and modification time (a copy takes its source's). `dir` is
 // the handset directory's checked handle and `shown` its path; DIR/lib is
 // made, or checked, through it. Returns the names installed; `problems`
 // gets a line for each that could not be, with the cause.

@@ -118,6 +118,41 @@ TEST(LibInstall, AShortWriteIsReportedWithItsCause) {
     EXPECT_EQ(size_of(d.dir + "/lib/big.dll.new"), -1) << "no partial copy left";
 }
 
+ino_t inode_of(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// A later boot of the same handset copies only what changed: a module
+// rebuilt since, or a copy that is no longer the user's alone.
+TEST(LibInstall, ALaterInstallCopiesOnlyWhatChanged) {
+    install_dirs d;
+    d.module("smem.dll", 10);
+    d.module("ril.dll", 10);
+    d.module("smd_driver.dll", 10);
+    std::vector<std::string> problems;
+    d.install(problems);
+    const ino_t smem = inode_of(d.dir + "/lib/smem.dll");
+    const ino_t ril = inode_of(d.dir + "/lib/ril.dll");
+    const ino_t smd = inode_of(d.dir + "/lib/smd_driver.dll");
+    struct timespec later[2] = {{0, UTIME_OMIT}, {12345, 678}};
+    d.module("ril.dll", 10); // rebuilt: the same size, another time
+    ASSERT_EQ(utimensat(AT_FDCWD, (d.from + "/" + module_subdir() + "/ril.dll").c_str(), later, 0), 0);
+    ASSERT_EQ(chmod((d.dir + "/lib/smd_driver.dll").c_str(), 0720), 0);
+
+    EXPECT_EQ(d.install(problems),
+              (std::vector<std::string>{"ril.dll", "smd_driver.dll", "smem.dll"}));
+    EXPECT_TRUE(problems.empty());
+    EXPECT_EQ(inode_of(d.dir + "/lib/smem.dll"), smem) << "left as it was";
+    EXPECT_NE(inode_of(d.dir + "/lib/ril.dll"), ril) << "copied again";
+    EXPECT_NE(inode_of(d.dir + "/lib/smd_driver.dll"), smd) << "copied again";
+    struct stat st {};
+    ASSERT_EQ(stat((d.dir + "/lib/smd_driver.dll").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(stat((d.dir + "/lib/ril.dll").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, 12345) << "a copy takes its source's time";
+}
+
 TEST(LibInstall, ALibraryDirectoryThatIsALinkIsRefused) {
     install_dirs d;
     d.module("smem.dll", 10);
