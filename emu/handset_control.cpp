@@ -87,7 +87,9 @@ readiness wait_ready(int fd, int wait_ms, std::string& error, const char* who,
 // The modules going into DIR/lib on a thread of the boot's, while the board
 // execs and starts (it would install them only once it runs); the board is
 // told that they are in, and the lines it would have logged are logged once
-// they are.
+// they are. Made once the boot's processes are forked: a child forked
+// beside a running thread exits, under the thread sanitizer, with a report
+// of that thread, which fails the start.
 class module_install {
 public:
     module_install(const boot_request& r, const dir_handle& dir)
@@ -223,13 +225,13 @@ bool boot_whole(const boot_request& r, const dir_handle& dir, std::string& error
         error = std::string("cannot make a socket pair: ") + strerror(errno);
         return false;
     }
-    module_install modules(r, dir);
     launch board, devmgr;
     launch_process(board_args(r), dir, -1, board);
     launch_process({r.bin_dir + "/zel-devmgr", "--handset", r.board.dir, "--wait-fd",
                     std::to_string(go[0])},
                    dir, go[0], devmgr);
     close(go[0]);
+    module_install modules(r, dir); // after the forks: their children copy no thread
     std::string hive_error;
     const bool hive_ok = hive_open_or_seed(
         r.board.dir, r.etc_dir.empty() ? registry_dir_of(r.bin_dir) : r.etc_dir, hive_error);
@@ -298,9 +300,9 @@ bool handset_boot(const boot_request& r, std::string& error, std::string* note) 
     }
     if (!r.board_only)
         return boot_whole(r, dir, error, note);
-    module_install modules(r, dir);
     launch board;
     launch_process(board_args(r), dir, -1, board);
+    module_install modules(r, dir);
     const bool up = await_process(board, kBoardWaitMs, error, "board") == readiness::ready;
     modules.finish();
     return up;
