@@ -19,7 +19,7 @@ def test_the_registry_event_sends_the_settings_and_an_unheld_event_ends_unseen(h
 
 
 def test_the_users_time_reaches_the_modem_once_50_ms_of_clock_have_passed(handset):
-    handset.set_time(datetime.datetime(2030, 1, 1, tzinfo=UTC))
+    assert handset.set_time(datetime.datetime(2030, 1, 1, tzinfo=UTC)) is True
     assert handset.rtc().clock == datetime.datetime(2030, 1, 1, tzinfo=UTC)
     offset = handset.modem.offset_ms
     # The time event thread sleeps 50 ms of sleep-clock time before it hands

@@ -255,13 +255,15 @@ class Handset:
         ended with it."""
         return _zeltime.event_signal(self._directory, name)
 
-    def set_time(self, when: DateLike) -> None:
+    def set_time(self, when: DateLike) -> bool:
         """Sets the platform clock as the handset's user would, then
         signals TimeAtomSetUserTimeEvent (``zeltime set-time``): the time
         event thread hands the clock's time to the modem 50 ms of sleep-clock
         time later. ``when`` is a datetime (naive: universal time; to the
-        second) or "YYYY-MM-DD HH:MM:SS" in universal time."""
-        _zeltime.user_time_set(self._directory, _date_text(when))
+        second) or "YYYY-MM-DD HH:MM:SS" in universal time. False when
+        nothing had the event open (a board-only handset): the modem then
+        keeps its time."""
+        return _zeltime.user_time_set(self._directory, _date_text(when))
 
     def rtc(self) -> Rtc:
         """The platform clock (universal time), the time zone's bias in

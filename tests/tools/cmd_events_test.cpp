@@ -1,6 +1,7 @@
 // zeltime event, set-time and rtc, as a user runs them against a handset.
 #include "attach.h"
 #include "emu/kernel/event_namespace.h"
+#include "event_holder.h"
 #include "platform/core_clock.h"
 #include "platform/core_events.h"
 #include "support/handset_fixture.h"
@@ -8,6 +9,9 @@
 #include "support/run_zeltime.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -63,6 +67,23 @@ TEST_F(ZeltimeEvents, ATimeBeyondTheServicesCalendarIsRefused) {
     EXPECT_EQ(ok({"rtc"}), "clock: 2030-01-01T00:00:00.000Z\nbias minutes: 0\ndaylight: no\n");
     for (const char* end : {"1980-01-06 00:00:00", "2116-02-06 06:28:15"})
         ok({"set-time", end});
+}
+
+// Run just after a boot, a command may come before the time event thread
+// has opened its events: it waits for the thread rather than signal into
+// nothing, and gives up on an event that nobody opens.
+TEST_F(ZeltimeEvents, AnEventOpenedAMomentLaterIsWaitedFor) {
+    core_handle e = nullptr;
+    std::thread opener([&e] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        e = core_event_create(nullptr, 0, 0, u"TimeAtomSetUserTimeEvent");
+    });
+    EXPECT_TRUE(zeltime::event_held_within(*zel::segment(), u"TimeAtomSetUserTimeEvent",
+                                           std::chrono::seconds(30)));
+    opener.join();
+    EXPECT_FALSE(zeltime::event_held_within(*zel::segment(), u"NobodyHasThis",
+                                            std::chrono::milliseconds(20)));
+    core_close_handle(e);
 }
 
 TEST_F(ZeltimeEvents, EventSignalsTheNamedEvent) {

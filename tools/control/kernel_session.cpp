@@ -3,6 +3,7 @@
 #include "time_service.h"
 
 #include "date_text.h"
+#include "event_holder.h"
 #include "emu/kernel/civil_time.h"
 #include "emu/kernel/event_namespace.h"
 #include "emu/kernel/platform_clock.h"
@@ -14,6 +15,7 @@
 #include "registry_text.h"
 #include "segment_map.h"
 
+#include <chrono>
 #include <memory>
 
 namespace zeltime {
@@ -54,12 +56,28 @@ std::string error_text(uint32_t error) {
     return "error " + std::to_string(error);
 }
 
-bool signal_in(zel::handset_segment& seg, const std::string& name) {
+// How long a time event waits for the time event thread to open it: the
+// thread runs at once on a quiet machine, but a loaded one may keep it from
+// the processor for a while.
+constexpr std::chrono::milliseconds kTimeEventPatience{2000};
+
+// Whether the start-up has started the time event thread, which then opens
+// its events of its own accord.
+bool time_event_thread_started(const zel::handset_status& st) {
+    return st.startup.step == zel::startup_step::tasks || st.startup.step == zel::startup_step::done;
+}
+
+// Signals `name`; when `await_holder`, first gives a process of the handset
+// kTimeEventPatience to open it, so that the signal is not lost to a thread
+// that has yet to open it.
+bool signal_in(zel::handset_segment& seg, const std::string& name, bool await_holder) {
     std::u16string wide;
     if (!zel::utf8_to_utf16(name, wide))
         fail("the event name is not UTF-8", failure_kind::argument);
     if (wide.empty())
         fail("an event name is 1 to 260 characters", failure_kind::argument);
+    if (await_holder)
+        event_held_within(seg, wide, kTimeEventPatience);
     uint32_t error = 0;
     const uint64_t handle =
         zel::kernel_event_open(seg, wide.data(), static_cast<uint32_t>(wide.size()), false, error);
@@ -76,7 +94,9 @@ bool signal_in(zel::handset_segment& seg, const std::string& name) {
 
 bool event_signal(const std::string& dir, const std::string& name) {
     kernel_session k(dir);
-    return signal_in(k.kernel->seg, name);
+    const bool await_holder =
+        is_time_event(name) && time_event_thread_started(zel::handset_status_read(dir));
+    return signal_in(k.kernel->seg, name, await_holder);
 }
 
 bool user_time_set(const std::string& dir, const std::string& text) {
@@ -94,11 +114,11 @@ bool user_time_set(const std::string& dir, const std::string& text) {
     if (!zel::user_date_check(date, why))
         fail("'" + zel::printable_text(text) + "' cannot be the user's time: " + why,
              failure_kind::argument);
-    require_time_service(dir, "hands the time to the modem");
+    const zel::handset_status st = require_time_service(dir, "hands the time to the modem");
     kernel_session k(dir);
     if (!zel::kernel_clock_set(*k.kernel, t))
         fail("the platform clock refused " + zel::printable_text(text));
-    return signal_in(k.kernel->seg, "TimeAtomSetUserTimeEvent");
+    return signal_in(k.kernel->seg, "TimeAtomSetUserTimeEvent", time_event_thread_started(st));
 }
 
 rtc_reading rtc_read(const std::string& dir) {

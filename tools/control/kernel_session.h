@@ -16,12 +16,14 @@ namespace zeltime {
 
 // Creates or opens the event `name` of the handset in `dir`, signals it and
 // lets it go. False when no process of the handset had it open: the signal
-// then went with it. Fails (argument) for a name the namespace refuses.
+// then went with it. One of the time event thread's events, once the
+// start-up has started that thread, is first given a moment to be opened
+// (event_holder.h). Fails (argument) for a name the namespace refuses.
 bool event_signal(const std::string& dir, const std::string& name);
 
 // Sets the platform clock (universal time) to the date `text` as the user
-// would, then signals TimeAtomSetUserTimeEvent; false when no process of
-// the handset had the event open (a board-only handset). Fails (argument)
+// would, then signals TimeAtomSetUserTimeEvent as event_signal does; false
+// when no process of the handset had the event open (a board-only handset). Fails (argument)
 // for text that is not a date the clock can be set to, and, before
 // anything is changed, where the time service could not hand the time to
 // the modem (require_time_service).

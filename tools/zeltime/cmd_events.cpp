@@ -4,6 +4,7 @@
 #include "command.h"
 
 #include "emu/kernel/civil_time.h"
+#include "event_holder.h"
 #include "kernel_session.h"
 #include "printable_text.h"
 #include "record_output.h"
@@ -28,7 +29,7 @@ std::string time_event_effect(const std::string& name, const zel::handset_status
 }
 
 void event(const context& ctx, const std::string& name) {
-    const bool time_event = !time_event_effect(name, {}).empty();
+    const bool time_event = is_time_event(name);
     const zel::handset_status st =
         time_event ? require_time_service(ctx.dir(), "waits for " + name)
                    : zel::handset_status_read(ctx.dir());
