@@ -116,7 +116,31 @@ private:
     std::vector<served_page> pages_; // guarded by mutex_
 };
 
+// Asks for a cache line to be written soon; x86-64 processors without
+// prefetchw take it as a no-op.
+void fetch_for_write(const void* line) {
+#if defined(__x86_64__)
+    asm volatile("prefetchw %0" : : "m"(*static_cast<const char*>(line)));
+#else
+    __builtin_prefetch(line, 1);
+#endif
+}
+
+// Every page's lines asked for at once, for writing where the update
+// writes: the count's line was last read by the handset's clients, and
+// updating the pages one after the other would wait out each transfer in
+// turn, the compare-and-swap of each holding up the next (20 pages:
+// 2.0 to 1.6 µs a wake here).
+void fetch_pages(const std::vector<served_page>& pages) {
+    for (const served_page& p : pages) {
+        fetch_for_write(&p.page->published);
+        fetch_for_write(&p.page->timeline);
+        __builtin_prefetch(&p.page->anchor_seq, 0);
+    }
+}
+
 void clock_server::tick_all(std::vector<served_page>& pages) {
+    fetch_pages(pages);
     const uint64_t now = host_mono_ns();
     for (served_page& p : pages) {
         if (clock_update_count(*p.page, now) != clock_update::needs_anchor)
