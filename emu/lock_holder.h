@@ -14,8 +14,10 @@
 namespace zel {
 
 // How often the board's watch looks at the lock: the resolution of "how
-// long it has held the lock".
-inline constexpr uint32_t kLockWatchPeriodMs = 100;
+// long it has held the lock". Each look wakes a thread that has slept, which
+// on a virtual machine costs tens of µs of CPU: twice a second keeps a farm
+// of idle handsets cheap and still logs a stopped holder within 1.5 s.
+inline constexpr uint32_t kLockWatchPeriodMs = 500;
 
 enum class holder_run : uint8_t {
     running, // it goes on by itself (in a locked stretch, or preempted in one)

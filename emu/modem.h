@@ -86,7 +86,9 @@ class modem_device {
     // Answers "error: WHY" and logs the packet's start.
     void refuse(const connection& c, const std::string& why, const std::string& packet);
     void accept_one();
-    void drop_idle_locked();
+    // Closes the connections not registered and idle for kModemIdleTimeout;
+    // the poll timeout until the next of them is due (-1: none is).
+    int drop_idle_locked();
     void sync_run();
 
     handset_segment& seg_;

@@ -68,7 +68,10 @@ void modem_device::accept_one() {
 
 // A connection that never registered and asks nothing is dropped after the
 // idle time-out; a registration waits for pairs and is kept. mutex_ held.
-void modem_device::drop_idle_locked() {
+// The serving thread sleeps until then rather than look every second: a
+// wake of an idle board costs tens of µs, and the registered extension's
+// connection, the one most handsets have, is never dropped.
+int modem_device::drop_idle_locked() {
     const auto now = std::chrono::steady_clock::now();
     std::erase_if(connections_, [&](const connection& c) {
         if (c.registered || now - c.last < kModemIdleTimeout)
@@ -76,6 +79,15 @@ void modem_device::drop_idle_locked() {
         close(c.fd);
         return true;
     });
+    int timeout_ms = -1;
+    for (const connection& c : connections_) {
+        if (c.registered)
+            continue;
+        const auto due = std::chrono::ceil<std::chrono::milliseconds>(c.last + kModemIdleTimeout - now);
+        const int ms = static_cast<int>(std::max<int64_t>(due.count(), 1));
+        timeout_ms = timeout_ms < 0 ? ms : std::min(timeout_ms, ms);
+    }
+    return timeout_ms;
 }
 
 void modem_device::serve_packet(const connection& c, const std::string& packet) {
@@ -132,14 +144,15 @@ void modem_device::serve() {
     std::vector<int> fds;
     std::string buf(kMaxPacket, '\0');
     while (!stop_.load()) {
+        int timeout_ms;
         {
             std::lock_guard guard(mutex_);
-            drop_idle_locked();
+            timeout_ms = drop_idle_locked();
             polls.assign({{wake_fd_, POLLIN, 0}, {listener_, POLLIN, 0}});
             for (const connection& c : connections_)
                 polls.push_back({c.fd, POLLIN, 0});
         }
-        if (poll(polls.data(), polls.size(), 1000) <= 0)
+        if (poll(polls.data(), polls.size(), timeout_ms) <= 0)
             continue;
         if (polls[1].revents & POLLIN)
             accept_one();

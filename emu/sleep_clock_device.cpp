@@ -19,9 +19,12 @@ namespace zel {
 namespace {
 
 // A served count further behind than this is taken back: the server was
-// descheduled, stopped or is stuck. Looked at every kWatchMs.
+// descheduled, stopped or is stuck. Looked at every kWatchMs, which bounds
+// how long a stuck server's handsets hold their counts; a server that ends
+// is seen at once, by its connection. Each look wakes the board, which costs
+// tens of µs of CPU here: twice a second keeps twenty idle boards cheap.
 constexpr uint64_t kMaxServedLagNs = 50'000'000;
-constexpr int kWatchMs = 200;
+constexpr int kWatchMs = 500;
 // Tries at a server: soon after starting one, then backing off.
 constexpr int kRetryAfterStartMs = 20;
 constexpr int kRetryFirstMs = 100;
