@@ -68,9 +68,10 @@ void modem_device::accept_one() {
 
 // A connection that never registered and asks nothing is dropped after the
 // idle time-out; a registration waits for pairs and is kept. mutex_ held.
-// The serving thread sleeps until then rather than look every second: a
-// wake of an idle board costs tens of µs, and the registered extension's
-// connection, the one most handsets have, is never dropped.
+// What it returns lets the serving thread sleep until the next drop is due
+// rather than look every second: a wake of an idle board costs tens of µs,
+// and the registered extension's connection, the one most handsets have,
+// is never dropped.
 int modem_device::drop_idle_locked() {
     const auto now = std::chrono::steady_clock::now();
     std::erase_if(connections_, [&](const connection& c) {

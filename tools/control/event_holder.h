@@ -18,7 +18,7 @@ namespace zeltime {
 bool event_held_within(zel::handset_segment& seg, const std::u16string& name,
                        std::chrono::milliseconds patience);
 
-// The names of the time event thread's events.
+// Whether `name` is one of the time event thread's three events.
 bool is_time_event(const std::string& name);
 
 } // namespace zeltime
