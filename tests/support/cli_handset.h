@@ -15,9 +15,11 @@ namespace zel::test {
 
 class cli_handset : public ::testing::Test {
 protected:
-    // zeltime boot --manual-clock [--board-only] OPTIONS in a new directory.
+    // zeltime boot --manual-clock [--board-only] OPTIONS in the fixture's
+    // directory, made new when it has none yet.
     void boot(std::vector<std::string> options = {}, bool board_only = true) {
-        dir = temp_dir("zel-cli");
+        if (dir.empty())
+            dir = temp_dir("zel-cli");
         if (board_only)
             options.insert(options.begin(), "--board-only");
         options.insert(options.begin(), {"boot", "--manual-clock"});
