@@ -5,23 +5,38 @@
 
 #include <csignal>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 using zel::test::run_zeltime;
+
+// The command line of process `pid`, empty when it has none or is gone. Read
+// with read(2): a process that ends while its file is read fails the read
+// with ESRCH, which a stream turns into an exception.
+std::string cmdline_of(const char* pid) {
+    std::string text;
+    const int fd = open((std::string("/proc/") + pid + "/cmdline").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return text;
+    char buf[4096];
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;)
+        text.append(buf, static_cast<size_t>(n));
+    close(fd);
+    return text;
+}
 
 // Whether a process runs `program` with `--handset dir` among its arguments.
 bool runs_for(const char* program, const std::string& dir) {
     DIR* proc = opendir("/proc");
     bool found = false;
     while (dirent* e = proc ? readdir(proc) : nullptr) {
-        std::ifstream f(std::string("/proc/") + e->d_name + "/cmdline");
-        const std::string cmdline{std::istreambuf_iterator<char>(f), {}};
+        const std::string cmdline = cmdline_of(e->d_name);
         found = found || (cmdline.find(program) != std::string::npos &&
                           cmdline.find(std::string("--handset") + '\0' + dir + '\0') !=
                               std::string::npos);
