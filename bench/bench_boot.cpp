@@ -13,9 +13,9 @@
 //   once before, outside the time, as a user boots their handset day after
 //   day: the hive is there to be checked and the modules are in.
 #include "bench_handset.h"
-#include "handset_control.h"
-#include "notice_journal_view.h"
-#include "segment_map.h"
+#include "emu/boot/handset_boot.h"
+#include "emu/view/notice_journal_view.h"
+#include "emu/plumbing/segment_map.h"
 #include "thread_team.h"
 #include "tod/tod.h"
 

@@ -1,7 +1,7 @@
 #include "bench_handset.h"
 
 #include "attach.h"
-#include "handset_control.h"
+#include "emu/boot/handset_boot.h"
 
 #include <cstdlib>
 #include <filesystem>

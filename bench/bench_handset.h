@@ -4,7 +4,7 @@
 #ifndef ZEL_BENCH_BENCH_HANDSET_H
 #define ZEL_BENCH_BENCH_HANDSET_H
 
-#include "board.h"
+#include "emu/board/board.h"
 
 #include <benchmark/benchmark.h>
 

@@ -26,8 +26,8 @@
 // BM_peer_sleep_loop is a bare thread that wakes on the same schedule: the
 // part of the cost that sleeping and waking take by themselves.
 #include "bench_handset.h"
-#include "clock_server_link.h"
-#include "segment_map.h"
+#include "emu/clock/clock_server_link.h"
+#include "emu/plumbing/segment_map.h"
 #include "thread_team.h"
 
 #include <benchmark/benchmark.h>

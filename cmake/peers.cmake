@@ -2,7 +2,7 @@
 # names (PREFIX "" SUFFIX ".dll"), built into the module directory beside
 # the libraries (lib/zel-time), from where every boot installs them into
 # the handset's DIR/lib together with libzel_time.so as zel_time.dll and
-# the platform's libraries (emu/lib_install.cpp).
+# the platform's libraries (emu/process/lib_install.cpp).
 #
 # Each module keeps what it links statically to itself: hidden visibility,
 # static helpers made local (--exclude-libs) and its own references bound

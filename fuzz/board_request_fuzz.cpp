@@ -6,10 +6,10 @@
 //     nitz_record_check;
 //   - a request taken, written back in its plain form, parses to the same
 //     command (nothing of it is lost or changed by the words around it).
-#include "board_protocol.h"
+#include "emu/plumbing/board_protocol.h"
 #include "fuzz_support.h"
-#include "input_bounds.h"
-#include "radio_protocol.h"
+#include "emu/plumbing/input_bounds.h"
+#include "emu/plumbing/radio_protocol.h"
 
 #include <cstring>
 #include <string>

@@ -2,7 +2,7 @@
 // parsed date prints and parses back to the same fields, and the calendar
 // takes whatever fields it holds (nothing is checked against the calendar)
 // without fault, its seconds count converting back to a date of its range.
-#include "date_text.h"
+#include "tools/drive/date_text.h"
 #include "fuzz_support.h"
 
 #include <string>

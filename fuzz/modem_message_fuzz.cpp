@@ -7,8 +7,8 @@
 //   - a registration or a request is exactly its word;
 //   - a pair taken writes back as a message that parses to the same pair.
 #include "fuzz_support.h"
-#include "input_bounds.h"
-#include "modem_protocol.h"
+#include "emu/plumbing/input_bounds.h"
+#include "emu/plumbing/modem_protocol.h"
 
 #include <string>
 

@@ -12,8 +12,8 @@
 #include "fuzz_support.h"
 #include "handset/nitz.h"
 #include "handset/settings.h"
-#include "handset_control.h"
-#include "hive_seed.h"
+#include "emu/boot/handset_boot.h"
+#include "emu/boot/hive_seed.h"
 #include "platform/core_clock.h"
 #include "platform/radio_link.h"
 

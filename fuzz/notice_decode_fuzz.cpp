@@ -5,8 +5,8 @@
 // record, which prints as one line of text and one line of JSON that reads
 // back as the same record.
 #include "fuzz_support.h"
-#include "notice_journal_view.h"
-#include "notice_record.h"
+#include "emu/view/notice_journal_view.h"
+#include "tools/zeltime/notice_record.h"
 
 #include <memory>
 #include <string>

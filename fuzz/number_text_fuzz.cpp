@@ -2,7 +2,7 @@
 // plain reference reads, or is refused with a reason; the 32-bit and the
 // signed forms agree with the 64-bit one.
 #include "fuzz_support.h"
-#include "number_text.h"
+#include "emu/plumbing/number_text.h"
 
 #include <charconv>
 #include <limits>

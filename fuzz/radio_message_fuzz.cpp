@@ -7,8 +7,8 @@
 //   - any record is taken after its encoding exactly when it passes the
 //     check, and then decodes to the same bytes.
 #include "fuzz_support.h"
-#include "input_bounds.h"
-#include "radio_protocol.h"
+#include "emu/plumbing/input_bounds.h"
+#include "emu/plumbing/radio_protocol.h"
 
 #include <cctype>
 #include <cstring>

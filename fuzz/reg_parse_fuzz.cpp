@@ -2,7 +2,7 @@
 // it, or every op it gives writes back (key path, value name, value) in a
 // form that parses to the same op again.
 #include "fuzz_support.h"
-#include "reg_file.h"
+#include "emu/regfile/reg_file.h"
 
 #include <algorithm>
 #include <string>

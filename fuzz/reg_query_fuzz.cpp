@@ -6,7 +6,7 @@
 #include "fuzz_support.h"
 #include "handset/settings.h"
 #include "platform/core_registry.h"
-#include "registry_hive.h"
+#include "emu/registry/registry_hive.h"
 
 #include <array>
 #include <memory>

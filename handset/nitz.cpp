@@ -1,6 +1,6 @@
-#include "handset/nitz.h"
+#include "nitz.h"
 
-#include "handset/settings.h"
+#include "settings.h"
 #include "platform/core.h"
 #include "platform/core_clock.h"
 #include "platform/core_events.h"

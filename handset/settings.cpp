@@ -1,4 +1,4 @@
-#include "handset/settings.h"
+#include "settings.h"
 
 #include "platform/core.h"
 #include "platform/core_registry.h"

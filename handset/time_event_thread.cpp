@@ -1,9 +1,9 @@
 // The time event thread: one wait on the three named time events, each
 // served in turn, for the system's life; and the platform clock as a stamp.
-#include "handset/handset.h"
+#include "handset.h"
 
-#include "handset/settings.h"
-#include "host/modem_link.h"
+#include "settings.h"
+#include "host/modem_link_bind.h"
 #include "platform/core_clock.h"
 #include "platform/core_events.h"
 #include "platform/core_registry.h"

@@ -3,8 +3,8 @@
 // anything; the driver has no data and serves no I/O control.
 #include "handset/nitz.h"
 #include "handset/settings.h"
-#include "host/host.h"
-#include "host/modem_link.h"
+#include "host.h"
+#include "modem_link_bind.h"
 #include "platform/core_registry.h"
 #include "tod/time_shared.h"
 #include "zel_time_driver.h"

@@ -6,7 +6,7 @@
 //   driver_entry.cpp   TMS_Init and the other TMS_ entry points
 //
 // The modem-link bindings (the extension library, smem.dll) live in
-// host/modem_link.h.
+// host/modem_link_bind.h.
 #ifndef ZEL_HOST_HOST_H
 #define ZEL_HOST_HOST_H
 

@@ -1,4 +1,4 @@
-#include "host/modem_link.h"
+#include "modem_link_bind.h"
 
 // The slots are read and written with single atomic accesses, so that the
 // start-up and the time event thread may bind at the same time.

@@ -1,4 +1,4 @@
-#include "host/modem_link.h"
+#include "modem_link_bind.h"
 #include "platform/modem_link.h"
 
 // Per process, zero when the library is loaded.

@@ -1,5 +1,5 @@
-#include "host/host.h"
-#include "host/modem_link.h"
+#include "host.h"
+#include "modem_link_bind.h"
 #include "platform/core_loader.h"
 #include "platform/core_registry.h"
 #include "platform/modem_link.h"

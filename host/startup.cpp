@@ -1,6 +1,6 @@
 #include "handset/settings.h"
 #include "handset/handset.h"
-#include "host/host.h"
+#include "host.h"
 #include "platform/vek.h"
 #include "tick/tick.h"
 #include "tod/rebase.h"

@@ -1,6 +1,6 @@
 #include "platform/core.h"
 #include "platform/vek.h"
-#include "tick/tick.h"
+#include "tick.h"
 #include "tod/time_shared.h"
 
 volatile uint8_t* tick_page;

@@ -1,5 +1,5 @@
 #include "platform/core.h"
-#include "tick/tick.h"
+#include "tick.h"
 
 // Long division in steps of at most 32 - n bits, n the divisor's width, so
 // that a remainder shifted by one step still fits 32 bits.

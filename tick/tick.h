@@ -39,7 +39,7 @@ void tick_clock_init(void);
 
 // timetick_read_stable(): the counter as two consecutive reads agree on it;
 // takes no lock.
-#include "tick/tick_read.h"
+#include "tick_read.h"
 
 uint32_t timetick_to_ms(timetick ticks);
 uint32_t timetick_to_unit(timetick ticks, tick_unit unit);

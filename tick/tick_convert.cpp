@@ -1,4 +1,4 @@
-#include "tick/tick.h"
+#include "tick.h"
 #include "tod/time_shared.h"
 
 // t * 1000 / rate rounded half up, without a 64-bit product: whole seconds

@@ -1,5 +1,5 @@
 #include "platform/vek.h"
-#include "tick/tick.h"
+#include "tick.h"
 #include "tod/time_shared.h"
 
 // The handset's one millisecond count. It moves in whole seconds of exactly

@@ -1,5 +1,5 @@
 #include "platform/vek.h"
-#include "tick/tick.h"
+#include "tick.h"
 
 extern "C" ZEL_API timetick timetick_get_safe(void) { return timetick_read_stable(); }
 

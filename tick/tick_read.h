@@ -5,7 +5,7 @@
 #ifndef ZEL_TICK_TICK_READ_H
 #define ZEL_TICK_TICK_READ_H
 
-#include "tick/tick.h"
+#include "tick.h"
 
 #include <stdint.h>
 

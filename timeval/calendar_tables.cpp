@@ -1,4 +1,4 @@
-#include "timeval/timeval.h"
+#include "timeval.h"
 
 // 1980 is a Tuesday and leap; each common year moves the weekday on by one.
 const uint16_t cycle_year_weekday[4] = {1, 3, 4, 5};

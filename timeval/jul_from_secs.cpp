@@ -1,4 +1,4 @@
-#include "timeval/timeval.h"
+#include "timeval.h"
 
 // Adding the five days modulo 2^32 makes the last 432,000 counts the days
 // 1980-01-01 to 1980-01-05, so every count has a date and the range ends on

@@ -1,4 +1,4 @@
-#include "timeval/timeval.h"
+#include "timeval.h"
 
 // Days from 1980-01-01 to the first of `month` of `year`, modulo 2^32.
 // Months 1 to 12 read the first twelve entries of a month table. Other

@@ -5,7 +5,7 @@
 #define ZEL_TIMEVAL_STAMP_ADD_TICKS_H
 
 #include "tick/tick.h"
-#include "timeval/timeval.h"
+#include "timeval.h"
 
 // The sub-period count is folded into the ticks' fine units before the
 // division, so a stamp that arrives unnormalised (sub-period up to 0xFFFF)

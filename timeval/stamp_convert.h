@@ -5,7 +5,7 @@
 #ifndef ZEL_TIMEVAL_STAMP_CONVERT_H
 #define ZEL_TIMEVAL_STAMP_CONVERT_H
 
-#include "timeval/timeval.h"
+#include "timeval.h"
 
 // Quarter milliseconds: a period is 5 of them, and 9,831 fine units stand
 // for one (exactly 9,830.4), so a sub-period count adds 0 to 6. The added 2

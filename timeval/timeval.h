@@ -50,10 +50,10 @@
 //   u64_shift(v, n)             n > 0 shifts left, n < 0 shifts right
 //                               logically (zeros enter at the top); |n| >= 64
 //                               clears the value
-#include "timeval/u64_add.h"
-#include "timeval/u64_mul_div.h"
-#include "timeval/u64_shift.h"
-#include "timeval/u64_words.h"
+#include "u64_add.h"
+#include "u64_mul_div.h"
+#include "u64_shift.h"
+#include "u64_words.h"
 
 // One second in the stamp's raw value: 800 periods shifted left by 16.
 #define STAMP_ONE_SECOND 0x3200000u
@@ -72,8 +72,8 @@
 //       low 32 bits
 //   time_stamp_from_secs(secs)  the stamp of a seconds count; sub-period
 //       count 0, below 2^58
-#include "timeval/stamp_add_ticks.h"
-#include "timeval/stamp_convert.h"
+#include "stamp_add_ticks.h"
+#include "stamp_convert.h"
 
 // The calendar: a 4-year cycle of 1,461 days beginning with a leap year;
 // cycle 0 begins on 1980-01-01, a Tuesday, five days before the epoch.

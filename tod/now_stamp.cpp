@@ -1,5 +1,5 @@
-#include "tod/now_stamp.h"
-#include "tod/tod.h"
+#include "now_stamp.h"
+#include "tod.h"
 
 #include <stddef.h>
 

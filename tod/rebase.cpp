@@ -1,12 +1,12 @@
-#include "tod/rebase.h"
+#include "rebase.h"
 
-#include "host/modem_link.h"
+#include "host/modem_link_bind.h"
 #include "platform/core.h"
 #include "platform/modem_link.h"
 #include "platform/vek.h"
 #include "tick/tick.h"
-#include "tod/time_shared.h"
-#include "tod/tod.h"
+#include "time_shared.h"
+#include "tod.h"
 
 // The re-base task's own entry slot for time_tod_request_apps_bases, per
 // process; its library handle is the shared record's rebase_ext_module.

@@ -1,8 +1,8 @@
 #include "platform/core.h"
 #include "platform/vek.h"
 #include "timeval/timeval.h"
-#include "tod/time_shared.h"
-#include "tod/tod.h"
+#include "time_shared.h"
+#include "tod.h"
 
 void time_notice_bases(timetick tick, const time_stamp* stamp) {
     time_notice_bases_record notice = {TIME_NOTICE_BASES, tick, stamp->low, stamp->high};

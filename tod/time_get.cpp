@@ -1,5 +1,5 @@
-#include "tod/now_stamp.h"
-#include "tod/tod.h"
+#include "now_stamp.h"
+#include "tod.h"
 
 extern "C" ZEL_API uint32_t time_get(time_stamp* dst) {
     time_now_stamp_with(dst, nullptr);

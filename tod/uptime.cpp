@@ -1,7 +1,7 @@
 #include "platform/vek.h"
 #include "timeval/timeval.h"
-#include "tod/time_shared.h"
-#include "tod/tod.h"
+#include "time_shared.h"
+#include "tod.h"
 
 // Keeps uptime running across a change of the time of day: the uptime at
 // m_old is carried over to m_new (both time-stamp milliseconds). The caller

@@ -1,6 +1,6 @@
 #include "civil_time.h"
 
-#include "utc_text.h"
+#include "emu/plumbing/utc_text.h"
 
 namespace zel {
 

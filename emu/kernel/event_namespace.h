@@ -32,7 +32,7 @@
 #ifndef ZEL_EMU_KERNEL_EVENT_NAMESPACE_H
 #define ZEL_EMU_KERNEL_EVENT_NAMESPACE_H
 
-#include "handset_segment.h"
+#include "emu/plumbing/handset_segment.h"
 #include "kernel_lock.h"
 
 #include <atomic>

@@ -8,7 +8,7 @@
 // consistent atomics throughout, so that the two sides' first steps are
 // ordered.)
 #include "event_namespace.h"
-#include "futex.h"
+#include "emu/plumbing/futex.h"
 #include "platform/core_events.h"
 
 namespace zel {

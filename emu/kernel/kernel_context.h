@@ -6,8 +6,8 @@
 #ifndef ZEL_EMU_KERNEL_KERNEL_CONTEXT_H
 #define ZEL_EMU_KERNEL_KERNEL_CONTEXT_H
 
-#include "handset_segment.h"
-#include "registry_hive.h"
+#include "emu/plumbing/handset_segment.h"
+#include "emu/registry/registry_hive.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "kernel_lock.h"
 
-#include "futex.h"
-#include "lock_owner.h"
+#include "emu/plumbing/futex.h"
+#include "emu/plumbing/lock_owner.h"
 
 #include <sys/syscall.h>
 #include <unistd.h>

@@ -3,7 +3,7 @@
 #ifndef ZEL_EMU_KERNEL_KERNEL_MISC_H
 #define ZEL_EMU_KERNEL_KERNEL_MISC_H
 
-#include "handset_segment.h"
+#include "emu/plumbing/handset_segment.h"
 #include "kernel_lock.h"
 #include "platform/core_clock.h"
 

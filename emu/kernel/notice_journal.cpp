@@ -1,6 +1,6 @@
 #include "notice_journal.h"
 
-#include "handset_segment.h"
+#include "emu/plumbing/handset_segment.h"
 
 #include <cstring>
 #include <ctime>

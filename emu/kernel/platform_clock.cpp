@@ -1,7 +1,7 @@
 #include "platform_clock.h"
 
 #include "civil_time.h"
-#include "handset_log.h"
+#include "emu/plumbing/handset_log.h"
 #include "kernel_misc.h"
 
 namespace zel {

@@ -1,6 +1,6 @@
 #include "time_zone.h"
 
-#include "handset_log.h"
+#include "emu/plumbing/handset_log.h"
 #include "kernel_misc.h"
 
 #include <cstring>

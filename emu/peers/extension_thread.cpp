@@ -4,9 +4,9 @@
 // modem answers; when the handset directory itself is gone it ends.
 #include "extension.h"
 
-#include "handset_log.h"
-#include "local_channel.h"
-#include "modem_protocol.h"
+#include "emu/plumbing/handset_log.h"
+#include "emu/plumbing/local_channel.h"
+#include "emu/plumbing/modem_protocol.h"
 #include "peer.h"
 
 #include <cerrno>

@@ -9,8 +9,8 @@
 #ifndef ZEL_EMU_PEERS_PEER_H
 #define ZEL_EMU_PEERS_PEER_H
 
-#include "handset_segment.h"
-#include "modem_shared.h"
+#include "emu/plumbing/handset_segment.h"
+#include "emu/plumbing/modem_shared.h"
 
 #include <string>
 

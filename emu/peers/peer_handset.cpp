@@ -1,7 +1,7 @@
 #include "peer.h"
 
-#include "handset_dir.h"
-#include "segment_map.h"
+#include "emu/plumbing/handset_dir.h"
+#include "emu/plumbing/segment_map.h"
 
 #include <atomic>
 #include <climits>

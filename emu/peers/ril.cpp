@@ -4,11 +4,11 @@
 // the board's radio source delivers (DIR/radio.sock), until the
 // registration ends. A board that goes away is noticed; the thread tries
 // again every half second and ends with its registration.
-#include "handset_log.h"
-#include "local_channel.h"
+#include "emu/plumbing/handset_log.h"
+#include "emu/plumbing/local_channel.h"
 #include "peer.h"
 #include "platform/radio_link.h"
-#include "radio_protocol.h"
+#include "emu/plumbing/radio_protocol.h"
 
 #include <atomic>
 #include <chrono>

@@ -3,8 +3,8 @@
 // to time_tod_set_apps_bases; requests and user time are one message each,
 // answered by the modem within kModemTimeoutMs or given up.
 #include "extension.h"
-#include "local_channel.h"
-#include "modem_protocol.h"
+#include "emu/plumbing/local_channel.h"
+#include "emu/plumbing/modem_protocol.h"
 #include "peer.h"
 #include "platform/modem_link.h"
 

@@ -35,7 +35,7 @@ enum class clock_mode : uint32_t { live = 0, manual = 1 };
 
 // The sleep-clock device. The count and control registers sit at their
 // device offsets (4 and 8); the rest of the page is the emulator's own.
-// Only the board and the clock server (emu/clock_server.h) write the page,
+// Only the board and the clock server (emu/clock/clock_server.h) write the page,
 // except that a driver may set the enable bit through the control register
 // (the board notices within one update).
 //
@@ -48,7 +48,7 @@ enum class clock_mode : uint32_t { live = 0, manual = 1 };
 // A live count is a function of the host clock and the anchor (the host
 // time and timeline of the last change, whether it counts, and the set
 // offset): whoever brings it up to date computes it from the anchor, see
-// emu/clock_anchor.h. The count register shares one 64-bit word with the
+// emu/clock/clock_anchor.h. The count register shares one 64-bit word with the
 // generation of the anchor it was computed from, so that an update from an
 // anchor that has changed meanwhile fails instead of landing.
 struct sleep_clock_page {
@@ -110,7 +110,7 @@ struct kernel_header {
 // seen this hold. Every release writes 0 and every taking a word without
 // kWatched, so a word that carries it is still the hold the watch marked,
 // not a later one of the same owner. See platform/linux/vek_lock.cpp and
-// emu/lock_watch.h.
+// emu/board/lock_watch.h.
 inline constexpr uint32_t kLockOwnerMask = 0x3FFFFFFFu;
 inline constexpr uint32_t kLockWaiters = 0x40000000u;
 inline constexpr uint32_t kLockWatched = 0x80000000u;

@@ -3,7 +3,7 @@
 // values are in registry_hive_tree.cpp.
 #include "registry_hive.h"
 
-#include "handset_dir.h"
+#include "emu/plumbing/handset_dir.h"
 #include "registry_schema.h"
 #include "registry_statement.h"
 

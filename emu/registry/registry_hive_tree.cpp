@@ -2,7 +2,7 @@
 // removing them, each through a cached statement with bound parameters.
 #include "registry_hive.h"
 
-#include "printable_text.h"
+#include "emu/plumbing/printable_text.h"
 #include "registry_statement.h"
 
 namespace zel {

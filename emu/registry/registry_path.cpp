@@ -1,6 +1,6 @@
 #include "registry_path.h"
 
-#include "printable_text.h"
+#include "emu/plumbing/printable_text.h"
 #include "registry_text.h"
 
 #include <strings.h>

@@ -6,12 +6,12 @@
 // page exist for it.
 #include "attach.h"
 
-#include "attach_state.h"
-#include "handset_dir.h"
-#include "handset_log.h"
+#include "emu/plumbing/attach_state.h"
+#include "emu/plumbing/handset_dir.h"
+#include "emu/plumbing/handset_log.h"
 #include "platform/core.h"
-#include "segment_map.h"
-#include "thread_facts.h"
+#include "emu/plumbing/segment_map.h"
+#include "emu/plumbing/thread_facts.h"
 
 #include <cstring>
 #include <dlfcn.h>

@@ -10,7 +10,7 @@
 #ifndef ZEL_PLATFORM_LINUX_ATTACH_H
 #define ZEL_PLATFORM_LINUX_ATTACH_H
 
-#include "handset_segment.h"
+#include "emu/plumbing/handset_segment.h"
 
 #include <atomic>
 #include <string>

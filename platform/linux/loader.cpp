@@ -5,8 +5,8 @@
 // (RTLD_LOCAL). A handle is an index into this process's table, plus 1.
 // Names find their file without regard to case, as on the platform.
 #include "attach.h"
-#include "handset_dir.h"
-#include "handset_log.h"
+#include "emu/plumbing/handset_dir.h"
+#include "emu/plumbing/handset_log.h"
 #include "loader_name.h"
 #include "platform/core_loader.h"
 

@@ -6,7 +6,7 @@
 #include "platform/core_registry.h"
 
 #include "registry_process.h"
-#include "registry_text.h"
+#include "emu/registry/registry_text.h"
 
 #include <cstring>
 

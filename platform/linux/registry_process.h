@@ -11,7 +11,7 @@
 #ifndef ZEL_PLATFORM_LINUX_REGISTRY_PROCESS_H
 #define ZEL_PLATFORM_LINUX_REGISTRY_PROCESS_H
 
-#include "registry_hive.h"
+#include "emu/registry/registry_hive.h"
 
 #include <mutex>
 

@@ -1,7 +1,7 @@
 #include "sleep_clock_wait.h"
 
 #include "attach.h"
-#include "futex.h"
+#include "emu/plumbing/futex.h"
 
 namespace zel {
 

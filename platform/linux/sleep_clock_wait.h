@@ -4,7 +4,7 @@
 #ifndef ZEL_PLATFORM_LINUX_SLEEP_CLOCK_WAIT_H
 #define ZEL_PLATFORM_LINUX_SLEEP_CLOCK_WAIT_H
 
-#include "handset_segment.h"
+#include "emu/plumbing/handset_segment.h"
 
 #include <cstdint>
 

@@ -28,8 +28,8 @@
 // many short ones while the fast paths neither read a clock nor write
 // anything more.
 #include "attach.h"
-#include "futex.h"
-#include "lock_owner.h"
+#include "emu/plumbing/futex.h"
+#include "emu/plumbing/lock_owner.h"
 #include "platform/vek.h"
 
 #include <pthread.h>

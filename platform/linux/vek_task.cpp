@@ -2,7 +2,7 @@
 // its signal word, which sleepers wait on as a futex (the record may sit in
 // shared memory, so the futex is never the private kind). A thread the layer
 // did not start gets a record of its own on first use.
-#include "futex.h"
+#include "emu/plumbing/futex.h"
 #include "platform/vek.h"
 #include "vek_records.h"
 

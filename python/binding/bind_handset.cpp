@@ -1,14 +1,14 @@
 // boot, halt, status and the board's requests.
 #include "binding.h"
 
-#include "boot_options.h"
-#include "handset_access.h"
-#include "handset_control.h"
-#include "handset_dir.h"
-#include "handset_status.h"
-#include "number_text.h"
-#include "printable_text.h"
-#include "tick_unit_names.h"
+#include "tools/drive/boot_options.h"
+#include "tools/drive/handset_access.h"
+#include "emu/boot/handset_boot.h"
+#include "emu/plumbing/handset_dir.h"
+#include "emu/view/handset_status.h"
+#include "emu/plumbing/number_text.h"
+#include "emu/plumbing/printable_text.h"
+#include "tools/drive/tick_unit_names.h"
 
 #include <pybind11/stl.h>
 

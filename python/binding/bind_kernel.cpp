@@ -2,10 +2,10 @@
 // the modem's state.
 #include "binding.h"
 
-#include "kernel_session.h"
-#include "modem_requests.h"
-#include "nitz_request.h"
-#include "segment_reads.h"
+#include "tools/drive/kernel_session.h"
+#include "tools/drive/modem_requests.h"
+#include "tools/drive/nitz_request.h"
+#include "tools/drive/segment_reads.h"
 
 #include <pybind11/stl.h>
 

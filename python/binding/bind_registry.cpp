@@ -3,8 +3,8 @@
 // bytes; a value not plainly of its type comes back as its bytes.
 #include "binding.h"
 
-#include "number_text.h"
-#include "registry_access.h"
+#include "emu/plumbing/number_text.h"
+#include "tools/drive/registry_access.h"
 
 #include <optional>
 #include <pybind11/stl.h>

@@ -1,4 +1,4 @@
-// zeltime._zeltime: the handset operations of tools/control/ for the Python
+// zeltime._zeltime: the handset operations of tools/drive/ for the Python
 // package, each addressed by the handset's directory. It never loads the
 // time service's library: that attaches a process to one handset for good
 // (see python/client/zel_client.cpp, which makes the library's calls).

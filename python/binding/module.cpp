@@ -1,6 +1,6 @@
 #include "binding.h"
 
-#include "failure.h"
+#include "tools/drive/failure.h"
 
 namespace zelpy {
 

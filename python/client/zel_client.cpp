@@ -22,14 +22,14 @@
 // handset this process attached to was halted, or booted again: its record
 // is gone, and only a new process attaches to the new one). The calendar
 // calls need no handset. It ends at the end of its input.
-#include "attach_state.h"
-#include "calendar_args.h"
-#include "failure.h"
-#include "handset_access.h"
-#include "handset_dir.h"
-#include "number_text.h"
-#include "printable_text.h"
-#include "tick_unit_names.h"
+#include "emu/plumbing/attach_state.h"
+#include "tools/drive/calendar_args.h"
+#include "tools/drive/failure.h"
+#include "tools/drive/handset_access.h"
+#include "emu/plumbing/handset_dir.h"
+#include "emu/plumbing/number_text.h"
+#include "emu/plumbing/printable_text.h"
+#include "tools/drive/tick_unit_names.h"
 #include "zel_time.h"
 
 #include <cstdio>

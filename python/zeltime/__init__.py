@@ -20,7 +20,7 @@ How it is built. The package binds the project's own C++ with pybind11
 (Debian's python3-pybind11): the handset's operations (boot, halt, the
 board's requests, the kernel's events and clock, the registry hive, the
 notice journal) are C++ functions over strings, records and exceptions,
-shared with the command line in tools/control/, so a C API for ctypes or
+shared with the command line in tools/drive/, so a C API for ctypes or
 cffi would first need a C shim over each of them. The extension,
 zeltime._zeltime, never loads the time service's library, because the
 library attaches the process that loads it to the handset ZEL_HANDSET names,

@@ -2,12 +2,12 @@
 // use them all): garbage, frames cut short and frames longer than a
 // channel takes, with real requests in between. The handset must answer
 // each real request rightly, keep its registrations and lose nothing.
-#include "handset_dir.h"
-#include "handset_status.h"
-#include "local_channel.h"
-#include "modem_protocol.h"
-#include "printable_text.h"
-#include "radio_protocol.h"
+#include "emu/plumbing/handset_dir.h"
+#include "emu/view/handset_status.h"
+#include "emu/plumbing/local_channel.h"
+#include "emu/plumbing/modem_protocol.h"
+#include "emu/plumbing/printable_text.h"
+#include "emu/plumbing/radio_protocol.h"
 #include "support/handset_fixture.h"
 #include "support/raw_connection.h"
 

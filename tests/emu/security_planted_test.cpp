@@ -3,8 +3,8 @@
 // someone who wants a process killed or another handset's memory gone, they
 // must make `halt` and `boot` do nothing of the kind. The cases with a
 // second user (uid 65534) need root and are skipped without it.
-#include "handset_dir.h"
-#include "handset_segment.h"
+#include "emu/plumbing/handset_dir.h"
+#include "emu/plumbing/handset_segment.h"
 #include "support/child_process.h"
 #include "support/cli_handset.h"
 #include "support/other_user.h"

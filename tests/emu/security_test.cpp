@@ -5,10 +5,10 @@
 // The second user is uid 65534 (support/other_user.h); those tests need
 // root and are skipped without it. What a planted file or link in a handset
 // directory can make root do is in security_planted_test.cpp.
-#include "handset_dir.h"
-#include "local_channel.h"
-#include "registry_hive.h"
-#include "segment_map.h"
+#include "emu/plumbing/handset_dir.h"
+#include "emu/plumbing/local_channel.h"
+#include "emu/registry/registry_hive.h"
+#include "emu/plumbing/segment_map.h"
 #include "support/cli_handset.h"
 #include "support/handset_fixture.h"
 #include "support/other_user.h"

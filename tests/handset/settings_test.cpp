@@ -1,6 +1,6 @@
 // The time settings as the start-up and the time event thread read them.
 #include "attach.h"
-#include "emu/notice_journal_view.h"
+#include "emu/view/notice_journal_view.h"
 #include "handset/settings.h"
 #include "support/handset_fixture.h"
 #include "support/handset_hive.h"

@@ -5,8 +5,8 @@
 #include "handset/handset.h"
 
 #include "emu/kernel/event_namespace.h"
-#include "emu/notice_journal_view.h"
-#include "handset_dir.h"
+#include "emu/view/notice_journal_view.h"
+#include "emu/plumbing/handset_dir.h"
 #include "platform/core_clock.h"
 #include "platform/core_events.h"
 #include "platform/registry_test_support.h"

@@ -1,6 +1,6 @@
 // The stream-driver entry points and the one-time start-up they run.
 #include "attach.h"
-#include "emu/notice_journal_view.h"
+#include "emu/view/notice_journal_view.h"
 #include "handset/settings.h"
 #include "support/child_process.h"
 #include "support/handset_fixture.h"

@@ -3,7 +3,7 @@
 // the modem answers through the sync word, or the wait ends on its time-out.
 #include "attach.h"
 #include "host/host.h"
-#include "host/modem_link.h"
+#include "host/modem_link_bind.h"
 #include "support/handset_fixture.h"
 #include "support/handset_hive.h"
 #include "tick/tick.h"

@@ -1,7 +1,7 @@
 // The lazy binding of smem.dll: a missing library skips the call and is
 // tried again at the next one; once bound it stays. The slots are this
 // process's for its life, so the calls run in a child of the test.
-#include "host/modem_link.h"
+#include "host/modem_link_bind.h"
 #include "support/child_process.h"
 #include "support/handset_fixture.h"
 

@@ -3,9 +3,9 @@
 #include "platform/core_clock.h"
 
 #include "attach.h"
-#include "handset_dir.h"
-#include "handset_segment.h"
-#include "platform/registry_test_support.h"
+#include "emu/plumbing/handset_dir.h"
+#include "emu/plumbing/handset_segment.h"
+#include "registry_test_support.h"
 #include "support/handset_fixture.h"
 
 #include <ctime>

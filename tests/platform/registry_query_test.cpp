@@ -2,7 +2,7 @@
 // process's own connection to a hive in a temporary handset directory.
 #include "attach.h"
 #include "platform/core_registry.h"
-#include "platform/registry_test_support.h"
+#include "registry_test_support.h"
 #include "registry_process.h"
 
 #include <cstring>

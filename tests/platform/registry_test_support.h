@@ -3,7 +3,7 @@
 #ifndef ZEL_TESTS_PLATFORM_REGISTRY_TEST_SUPPORT_H
 #define ZEL_TESTS_PLATFORM_REGISTRY_TEST_SUPPORT_H
 
-#include "hive_seed.h"
+#include "emu/boot/hive_seed.h"
 #include "support/handset_fixture.h"
 
 #include <fstream>

@@ -3,8 +3,8 @@
 #ifndef ZEL_TESTS_SUPPORT_CLI_HANDSET_H
 #define ZEL_TESTS_SUPPORT_CLI_HANDSET_H
 
-#include "support/handset_fixture.h"
-#include "support/run_zeltime.h"
+#include "handset_fixture.h"
+#include "run_zeltime.h"
 
 #include <fstream>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "support/command_lines.h"
+#include "command_lines.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
-#include "support/handset_fixture.h"
+#include "handset_fixture.h"
 
 #include "attach.h"
-#include "handset_dir.h"
+#include "emu/plumbing/handset_dir.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -4,7 +4,7 @@
 #ifndef ZEL_TESTS_SUPPORT_HANDSET_FIXTURE_H
 #define ZEL_TESTS_SUPPORT_HANDSET_FIXTURE_H
 
-#include "handset_control.h"
+#include "emu/boot/handset_boot.h"
 
 #include <gtest/gtest.h>
 #include <string>

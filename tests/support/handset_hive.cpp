@@ -1,6 +1,6 @@
-#include "support/handset_hive.h"
+#include "handset_hive.h"
 
-#include "hive_seed.h"
+#include "emu/boot/hive_seed.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #ifndef ZEL_TESTS_SUPPORT_HANDSET_HIVE_H
 #define ZEL_TESTS_SUPPORT_HANDSET_HIVE_H
 
-#include "registry_hive.h"
+#include "emu/registry/registry_hive.h"
 
 #include <cstdint>
 #include <memory>

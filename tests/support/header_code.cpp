@@ -1,4 +1,4 @@
-#include "support/header_code.h"
+#include "header_code.h"
 
 #include <fstream>
 #include <sstream>

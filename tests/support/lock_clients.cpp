@@ -1,4 +1,4 @@
-#include "support/lock_clients.h"
+#include "lock_clients.h"
 
 #include "zel_time.h"
 

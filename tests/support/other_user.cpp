@@ -1,4 +1,4 @@
-#include "support/other_user.h"
+#include "other_user.h"
 
 #include <grp.h>
 #include <sys/wait.h>

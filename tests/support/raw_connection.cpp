@@ -1,6 +1,6 @@
-#include "support/raw_connection.h"
+#include "raw_connection.h"
 
-#include "local_channel.h"
+#include "emu/plumbing/local_channel.h"
 
 #include <cstring>
 #include <sys/socket.h>

@@ -1,4 +1,4 @@
-#include "support/run_zeltime.h"
+#include "run_zeltime.h"
 
 #include <fcntl.h>
 #include <spawn.h>

@@ -1,6 +1,6 @@
-#include "support/zeltime_process.h"
+#include "zeltime_process.h"
 
-#include "support/run_zeltime.h"
+#include "run_zeltime.h"
 
 #include <chrono>
 #include <csignal>

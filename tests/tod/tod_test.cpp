@@ -2,7 +2,7 @@
 // base pair, the client calls, the uptime base and the bases notice.
 #include "attach.h"
 #include "emu/kernel/notice_journal.h"
-#include "emu/notice_journal_view.h"
+#include "emu/view/notice_journal_view.h"
 #include "platform/core.h"
 #include "support/handset_fixture.h"
 #include "tod/time_shared.h"

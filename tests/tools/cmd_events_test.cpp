@@ -1,7 +1,7 @@
 // zeltime event, set-time and rtc, as a user runs them against a handset.
 #include "attach.h"
 #include "emu/kernel/event_namespace.h"
-#include "event_holder.h"
+#include "tools/drive/event_holder.h"
 #include "platform/core_clock.h"
 #include "platform/core_events.h"
 #include "support/handset_fixture.h"

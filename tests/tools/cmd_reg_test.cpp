@@ -2,7 +2,7 @@
 // not; every refused command leaves the hive as it was, and an exported key
 // imports back exactly.
 #include "platform/registry_test_support.h"
-#include "registry_path.h"
+#include "emu/registry/registry_path.h"
 #include "support/run_zeltime.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Waits that say what they wait for: a boot held by a silent modem says so
 // while it waits, and how to end it; a foreground boot runs the whole
 // handset with its log until interrupted.
-#include "handset_control.h"
+#include "emu/boot/handset_boot.h"
 #include "support/cli_handset.h"
 #include "support/zeltime_process.h"
 

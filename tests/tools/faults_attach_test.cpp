@@ -1,7 +1,7 @@
 // A command line whose time service could not attach to a running handset
 // says so and fails, rather than print the private zero record (0,
 // 1980-01-06) as if it were the handset's time.
-#include "handset_shm_name.h"
+#include "emu/plumbing/handset_shm_name.h"
 #include "support/cli_handset.h"
 
 #include <fstream>

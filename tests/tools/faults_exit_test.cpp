@@ -1,7 +1,7 @@
 // Work that went nowhere is never reported as done: with a process of the
 // handset killed, or nothing there to take what a command hands over, the
 // command says what is wrong, exits 1 and names the way out.
-#include "handset_control.h"
+#include "emu/boot/handset_boot.h"
 #include "support/child_process.h"
 #include "support/cli_handset.h"
 

@@ -3,10 +3,10 @@
 // as a user's limits would (a thread per connection would exhaust it). The
 // board neither dies nor stops answering: the flood's connections make room
 // for real requests.
-#include "handset_control.h"
-#include "handset_dir.h"
-#include "modem_protocol.h"
-#include "local_channel.h"
+#include "emu/boot/handset_boot.h"
+#include "emu/plumbing/handset_dir.h"
+#include "emu/plumbing/modem_protocol.h"
+#include "emu/plumbing/local_channel.h"
 #include "support/cli_handset.h"
 #include "support/raw_connection.h"
 

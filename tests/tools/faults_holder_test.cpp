@@ -4,7 +4,7 @@
 // process of its own, so that a frozen lock shows as a query that never
 // returns.
 #include "attach.h"
-#include "handset_dir.h"
+#include "emu/plumbing/handset_dir.h"
 #include "platform/vek.h"
 #include "support/child_process.h"
 #include "support/handset_fixture.h"

@@ -2,8 +2,8 @@
 // of another layout, or not a handset's at all. A process that attaches
 // refuses it with a reason (and a line in the handset's log) rather than
 // dying of SIGBUS or answering from it.
-#include "handset_dir.h"
-#include "handset_segment.h"
+#include "emu/plumbing/handset_dir.h"
+#include "emu/plumbing/handset_segment.h"
 #include "support/cli_handset.h"
 
 #include <fcntl.h>

@@ -1,8 +1,8 @@
 // Faults a client and the registry survive: a handset halted and booted
 // again under a client that keeps the library loaded, and a writer killed
 // in the middle of registry writes.
-#include "attach_state.h"
-#include "registry_hive.h"
+#include "emu/plumbing/attach_state.h"
+#include "emu/registry/registry_hive.h"
 #include "support/handset_fixture.h"
 #include "support/handset_hive.h"
 #include "support/run_zeltime.h"

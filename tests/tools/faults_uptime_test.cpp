@@ -1,7 +1,7 @@
 // Uptime under a stream of base pairs that move the time of day, as user
 // times handed to the modem make them: time_get_uptime_ms must never go
 // back, whatever the pairs' stamps and however the readers fall.
-#include "clock_server_link.h"
+#include "emu/clock/clock_server_link.h"
 #include "support/handset_fixture.h"
 #include "tod/tod.h"
 #include "zel_time.h"

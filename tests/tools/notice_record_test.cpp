@@ -1,6 +1,6 @@
 // The journal's entries as `zeltime notices` shows them, whatever their
 // words hold.
-#include "notice_record.h"
+#include "tools/zeltime/notice_record.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The command line's records as text and as JSON: one form for every
 // command, both from the same record.
-#include "record_output.h"
+#include "tools/zeltime/record_output.h"
 
 #include <gtest/gtest.h>
 

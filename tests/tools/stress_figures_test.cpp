@@ -1,6 +1,6 @@
 // The stress figures: single calls' times in buckets, their percentiles,
 // and the line a reader process hands its figures over in.
-#include "stress.h"
+#include "tools/zeltime/stress.h"
 
 #include <gtest/gtest.h>
 

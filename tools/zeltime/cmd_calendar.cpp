@@ -1,8 +1,8 @@
 // jul and secs: the library's calendar calls from the command line. They
 // work on seconds since 1980-01-06 00:00:00 and need no handset.
-#include "calendar_args.h"
+#include "tools/drive/calendar_args.h"
 #include "command.h"
-#include "date_text.h"
+#include "tools/drive/date_text.h"
 #include "record_output.h"
 
 #include "zel_time.h"

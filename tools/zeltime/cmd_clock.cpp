@@ -1,11 +1,11 @@
 // clock show | set N | advance N | enable | disable, and ticks.
 #include "command.h"
 
-#include "handset_control.h"
+#include "emu/boot/handset_boot.h"
 #include "lock_wait_notice.h"
-#include "number_text.h"
+#include "emu/plumbing/number_text.h"
 #include "status_record.h"
-#include "tick_unit_names.h"
+#include "tools/drive/tick_unit_names.h"
 #include "zel_time.h"
 
 #include <cstdio>

@@ -4,11 +4,11 @@
 #include "command.h"
 
 #include "emu/kernel/civil_time.h"
-#include "event_holder.h"
-#include "kernel_session.h"
-#include "printable_text.h"
+#include "tools/drive/event_holder.h"
+#include "tools/drive/kernel_session.h"
+#include "emu/plumbing/printable_text.h"
 #include "record_output.h"
-#include "time_service.h"
+#include "tools/drive/time_service.h"
 
 #include <cstdio>
 #include <memory>

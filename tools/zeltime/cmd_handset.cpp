@@ -1,12 +1,12 @@
 // boot, halt, status.
 #include "command.h"
 
-#include "boot_options.h"
+#include "tools/drive/boot_options.h"
 #include "foreground.h"
-#include "handset_control.h"
-#include "handset_dir.h"
-#include "number_text.h"
-#include "printable_text.h"
+#include "emu/boot/handset_boot.h"
+#include "emu/plumbing/handset_dir.h"
+#include "emu/plumbing/number_text.h"
+#include "emu/plumbing/printable_text.h"
 #include "startup_wait.h"
 #include "status_record.h"
 #include "wait_line.h"

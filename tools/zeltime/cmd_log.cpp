@@ -3,12 +3,12 @@
 // ("boot: -- ... --") where each boot began.
 #include "command.h"
 
-#include "handset_dir.h"
-#include "log_select.h"
-#include "moment_text.h"
-#include "number_text.h"
-#include "printable_text.h"
-#include "utc_text.h"
+#include "emu/plumbing/handset_dir.h"
+#include "tools/drive/log_select.h"
+#include "tools/drive/moment_text.h"
+#include "emu/plumbing/number_text.h"
+#include "emu/plumbing/printable_text.h"
+#include "emu/plumbing/utc_text.h"
 
 #include <chrono>
 #include <fstream>

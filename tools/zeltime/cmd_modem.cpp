@@ -4,8 +4,8 @@
 // `bases` (cmd_time.cpp) installs a pair from this process instead.
 #include "command.h"
 
-#include "modem_requests.h"
-#include "number_text.h"
+#include "tools/drive/modem_requests.h"
+#include "emu/plumbing/number_text.h"
 #include "record_output.h"
 
 #include <cstdio>
@@ -32,7 +32,7 @@ record value_of(const std::string& word) {
     return word;
 }
 
-// "event INDEX count C id 0xID data D0 D1 D2 pid P" (emu/modem.h).
+// "event INDEX count C id 0xID data D0 D1 D2 pid P" (emu/modem/modem.h).
 record event_record(std::istringstream& words) {
     record e;
     std::string index, count, id, d0, d1, d2, pid, label;
@@ -45,7 +45,7 @@ record event_record(std::istringstream& words) {
     return e;
 }
 
-// The answer to "modem show", a "name value" line each (emu/modem.h), as a
+// The answer to "modem show", a "name value" line each (emu/modem/modem.h), as a
 // record: its fields in order, then the events it logged.
 record modem_record(const std::string& answer) {
     record r;

@@ -2,8 +2,8 @@
 // notification, delivered by the board's radio layer source.
 #include "command.h"
 
-#include "nitz_request.h"
-#include "time_service.h"
+#include "tools/drive/nitz_request.h"
+#include "tools/drive/time_service.h"
 
 #include <cstdio>
 #include <memory>

@@ -1,9 +1,9 @@
 // notices [--follow] [--json]: the kernel's journal of time notices.
 #include "command.h"
 
-#include "notice_journal_view.h"
+#include "emu/view/notice_journal_view.h"
 #include "notice_record.h"
-#include "segment_map.h"
+#include "emu/plumbing/segment_map.h"
 
 #include <chrono>
 #include <thread>

@@ -3,11 +3,11 @@
 // not the handset runs.
 #include "command.h"
 
-#include "number_text.h"
+#include "emu/plumbing/number_text.h"
 #include "record_output.h"
-#include "reg_file.h"
+#include "emu/regfile/reg_file.h"
 #include "reg_value_text.h"
-#include "registry_access.h"
+#include "tools/drive/registry_access.h"
 
 #include <cstdio>
 #include <memory>

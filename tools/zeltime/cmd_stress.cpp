@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "handset_control.h"
-#include "number_text.h"
+#include "emu/boot/handset_boot.h"
+#include "emu/plumbing/number_text.h"
 #include "record_output.h"
 #include "stress.h"
 

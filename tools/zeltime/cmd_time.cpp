@@ -2,9 +2,9 @@
 #include "command.h"
 
 #include "lock_wait_notice.h"
-#include "number_text.h"
+#include "emu/plumbing/number_text.h"
 #include "record_output.h"
-#include "utc_text.h"
+#include "emu/plumbing/utc_text.h"
 #include "zel_time.h"
 
 #include <cinttypes>

@@ -5,7 +5,7 @@
 // "key: value" text or with --json as JSON (record_output.h), or one value
 // bare (decimal; stamps as 0x-hex); errors are one line on stderr,
 // "zeltime: ...", and bad input changes nothing. A failure thrown by fail()
-// (failure.h, here or in the handset operations of tools/control/) ends the
+// (failure.h, here or in the handset operations of tools/drive/) ends the
 // command: exit 2 for a usage error (failure_kind::argument, and the
 // parser's own: an unknown word, a missing or malformed argument, found
 // before anything is done), 1 for any other. Outside text echoed in a
@@ -13,8 +13,8 @@
 #ifndef ZEL_TOOLS_ZELTIME_COMMAND_H
 #define ZEL_TOOLS_ZELTIME_COMMAND_H
 
-#include "failure.h"
-#include "handset_access.h"
+#include "tools/drive/failure.h"
+#include "tools/drive/handset_access.h"
 
 #include <CLI/CLI.hpp>
 

@@ -1,6 +1,6 @@
 #include "command_words.h"
 
-#include "printable_text.h"
+#include "emu/plumbing/printable_text.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
 #include "foreground.h"
 
 #include "command.h"
-#include "handset_dir.h"
+#include "emu/plumbing/handset_dir.h"
 #include "startup_wait.h"
 
 #include <csignal>

@@ -4,7 +4,7 @@
 #ifndef ZEL_TOOLS_ZELTIME_FOREGROUND_H
 #define ZEL_TOOLS_ZELTIME_FOREGROUND_H
 
-#include "handset_control.h"
+#include "emu/boot/handset_boot.h"
 
 namespace zeltime {
 

@@ -2,7 +2,7 @@
 // command that works on one, before or after the command's name.
 #include "command.h"
 
-#include "handset_dir.h"
+#include "emu/plumbing/handset_dir.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "lock_wait_notice.h"
 
-#include "segment_reads.h"
+#include "tools/drive/segment_reads.h"
 
 #include <chrono>
 #include <cstdio>

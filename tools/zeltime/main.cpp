@@ -1,7 +1,7 @@
 #include "command.h"
 
 #include "command_words.h"
-#include "printable_text.h"
+#include "emu/plumbing/printable_text.h"
 #include "zel_time.h"
 
 #include <cctype>

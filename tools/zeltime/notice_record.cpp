@@ -1,8 +1,8 @@
 #include "notice_record.h"
 
-#include "modem_clock.h"
-#include "notice_journal_view.h"
-#include "utc_text.h"
+#include "emu/plumbing/modem_clock.h"
+#include "emu/view/notice_journal_view.h"
+#include "emu/plumbing/utc_text.h"
 
 namespace zeltime {
 

@@ -1,6 +1,6 @@
 #include "record_output.h"
 
-#include "printable_text.h"
+#include "emu/plumbing/printable_text.h"
 
 #include <cinttypes>
 #include <cstdint>

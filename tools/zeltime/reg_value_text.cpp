@@ -1,9 +1,9 @@
 #include "reg_value_text.h"
 
 #include "command.h"
-#include "printable_text.h"
-#include "reg_file.h"
-#include "registry_access.h"
+#include "emu/plumbing/printable_text.h"
+#include "emu/regfile/reg_file.h"
+#include "tools/drive/registry_access.h"
 
 namespace zeltime {
 

@@ -4,7 +4,7 @@
 #define ZEL_TOOLS_ZELTIME_REG_VALUE_TEXT_H
 
 #include "record_output.h"
-#include "registry_hive.h"
+#include "emu/registry/registry_hive.h"
 
 #include <string>
 #include <vector>

@@ -2,7 +2,7 @@
 #ifndef ZEL_TOOLS_ZELTIME_STARTUP_WAIT_H
 #define ZEL_TOOLS_ZELTIME_STARTUP_WAIT_H
 
-#include "startup_phase.h"
+#include "emu/view/startup_phase.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "status_record.h"
 
-#include "modem_shared.h"
-#include "utc_text.h"
+#include "emu/plumbing/modem_shared.h"
+#include "emu/plumbing/utc_text.h"
 
 #include <cinttypes>
 #include <cstdio>

@@ -1,9 +1,9 @@
 // The records of `status` and `clock show`, from what handset_status_read
-// finds (emu/handset_status.h).
+// finds (emu/view/handset_status.h).
 #ifndef ZEL_TOOLS_ZELTIME_STATUS_RECORD_H
 #define ZEL_TOOLS_ZELTIME_STATUS_RECORD_H
 
-#include "handset_status.h"
+#include "emu/view/handset_status.h"
 #include "record_output.h"
 
 namespace zeltime {

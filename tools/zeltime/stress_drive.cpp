@@ -1,7 +1,7 @@
 #include "stress.h"
 
-#include "handset_control.h"
-#include "radio_protocol.h"
+#include "emu/boot/handset_boot.h"
+#include "emu/plumbing/radio_protocol.h"
 
 #include <chrono>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // the per-user default under XDG_STATE_HOME or HOME. A ZEL_HANDSET set
 // empty names no handset, never the default. Each test runs in a process of
 // its own, so the environment is the test's to change.
-#include "handset_dir.h"
+#include "emu/plumbing/handset_dir.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The handset's log takes outside text: whatever a line's text holds, it
 // stays one line, with no control byte in it, and of bounded length.
-#include "handset_log.h"
+#include "emu/plumbing/handset_log.h"
 #include "support/handset_fixture.h"
 
 #include <gtest/gtest.h>

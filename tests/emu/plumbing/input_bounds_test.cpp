@@ -1,5 +1,5 @@
 // The bounds shared by the command line and the channels, at their edges.
-#include "input_bounds.h"
+#include "emu/plumbing/input_bounds.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The accept loop of a local channel under more connections than it serves:
 // idle ones make room for real requests, idle ones are dropped after the
 // time-out, and a newcomer finding every place busy is told so.
-#include "local_channel.h"
+#include "emu/plumbing/local_channel.h"
 #include "support/child_process.h"
 #include "support/handset_fixture.h"
 #include "support/raw_connection.h"

@@ -1,6 +1,6 @@
 // The modem's time arithmetic: host UTC to fine units on the stamp's epoch,
 // and fine units to stamps and milliseconds.
-#include "modem_clock.h"
+#include "emu/plumbing/modem_clock.h"
 
 #include <gtest/gtest.h>
 

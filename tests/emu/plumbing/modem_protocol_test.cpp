@@ -1,6 +1,6 @@
 // The modem's messages as its socket receives them: a user time only
 // within the time service's calendar, as a normalised stamp.
-#include "modem_protocol.h"
+#include "emu/plumbing/modem_protocol.h"
 
 #include <cinttypes>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // The one form of a machine time stamp: RFC 3339, UTC, milliseconds.
-#include "utc_text.h"
+#include "emu/plumbing/utc_text.h"
 
 #include <gtest/gtest.h>
 

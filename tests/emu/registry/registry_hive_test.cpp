@@ -4,9 +4,9 @@
 #include "attach.h"
 #include "platform/core_registry.h"
 #include "platform/registry_test_support.h"
-#include "registry_hive.h"
+#include "emu/registry/registry_hive.h"
 #include "registry_process.h"
-#include "registry_text.h"
+#include "emu/registry/registry_text.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

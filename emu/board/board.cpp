@@ -1,0 +1,243 @@
+#include "board.h"
+
+#include "board_requests.h"
+#include "emu/clock/clock_server_link.h"
+#include "emu/process/detached_spawn.h"
+#include "emu/plumbing/handset_dir.h"
+#include "emu/plumbing/handset_dir_handle.h"
+#include "emu/plumbing/handset_log.h"
+#include "emu/process/handset_members.h"
+#include "emu/plumbing/handset_shm_name.h"
+#include "emu/process/lib_install.h"
+#include "emu/plumbing/local_channel.h"
+#include "lock_watch.h"
+#include "emu/modem/modem.h"
+#include "radio_source.h"
+#include "emu/clock/sleep_clock_device.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <memory>
+#include <random>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace zel {
+
+namespace {
+
+// To whoever started the board: its ready pipe, or stdout in the foreground.
+void say(int fd, const std::string& line) {
+    std::string text = line + "\n";
+    if (fd < 0)
+        fd = STDOUT_FILENO;
+    ssize_t n = write(fd, text.data(), text.size());
+    (void)n;
+}
+
+// Written whole under a new name and renamed, all through the checked
+// directory, so that a reader sees the old file or the new one.
+bool write_file(const dir_handle& dir, const char* name, const std::string& text) {
+    const std::string tmp = std::string(name) + ".new";
+    int fd = handset_file_open(dir, tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC);
+    if (fd < 0)
+        return false;
+    bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    close(fd);
+    return ok && renameat(dir.fd(), tmp.c_str(), dir.fd(), name) == 0;
+}
+
+int64_t host_utc_ns() {
+    timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+// The lock file is held for the board's life: a second board in the same
+// directory fails to take it, and it frees itself when the board dies.
+int take_board_lock(const dir_handle& handle, const std::string& dir, std::string& error) {
+    int fd = handset_file_open(handle, kBoardLockFile, O_RDWR | O_CREAT);
+    if (fd < 0) {
+        error = "cannot open " + handset_path(dir, kBoardLockFile) + ": " + strerror(errno);
+        return -1;
+    }
+    if (!member_lock_take(fd)) {
+        error = "a handset already runs in " + dir;
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+struct segment_owner {
+    std::string name;
+    handset_segment* seg = nullptr;
+    int fd = -1; // kept open: a clock server maps the clock page from it
+    ~segment_owner() {
+        if (seg)
+            munmap(seg, sizeof(handset_segment));
+        if (fd >= 0)
+            close(fd);
+        if (!name.empty())
+            shm_unlink(name.c_str());
+    }
+};
+
+bool create_segment(segment_owner& owner, std::string& error) {
+    std::random_device rd;
+    const uint64_t boot_id = (uint64_t{rd()} << 32) | rd();
+    const std::string name = handset_shm_name(boot_id);
+    int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error = std::string("cannot create shared memory: ") + strerror(errno);
+        return false;
+    }
+    owner.name = name;
+    owner.fd = fd;
+    // A new object reads as zeros: the record is zero at every boot.
+    if (ftruncate(fd, sizeof(handset_segment)) != 0) {
+        error = std::string("cannot size shared memory: ") + strerror(errno);
+        return false;
+    }
+    void* p = mmap(nullptr, sizeof(handset_segment), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (p == MAP_FAILED) {
+        error = std::string("cannot map shared memory: ") + strerror(errno);
+        return false;
+    }
+    owner.seg = static_cast<handset_segment*>(p);
+    kernel_header& h = owner.seg->header;
+    h.magic = kSegmentMagic;
+    h.version = kSegmentVersion;
+    h.segment_size = sizeof(handset_segment);
+    h.board_pid = static_cast<uint32_t>(getpid());
+    h.boot_id = boot_id;
+    return true;
+}
+
+void remove_files(const dir_handle& dir) {
+    for (const char* name : {kShmNameFile, kBoardPidFile, kBoardSocket, kRadioSocket})
+        unlinkat(dir.fd(), name, 0);
+}
+
+std::string clock_server_dir(const board_options& o) {
+    if (o.clock_server.empty())
+        return clock_server_dir_from_env();
+    return o.clock_server == kClockServerOff ? std::string() : o.clock_server;
+}
+
+const char* mode_name(clock_mode m) { return m == clock_mode::live ? "live" : "manual"; }
+
+} // namespace
+
+int board_run(const board_options& o, int ready_fd) {
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    sigaddset(&stop_signals, SIGTERM);
+    sigaddset(&stop_signals, SIGINT);
+    sigaddset(&stop_signals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    std::string error;
+    mkdir(o.dir.c_str(), 0700);
+    const dir_handle dir = handset_dir_open(o.dir, error); // also when started without zeltime boot
+    if (!dir) {
+        say(ready_fd, error);
+        return 1;
+    }
+    int lock_fd = take_board_lock(dir, o.dir, error);
+    if (lock_fd < 0) {
+        say(ready_fd, error);
+        return 1;
+    }
+    // Named at once beside the lock: `halt` stops a board only when its
+    // pid file names the holder of the lock, one that is still starting too.
+    if (!write_file(dir, kBoardPidFile, std::to_string(getpid()) + "\n")) {
+        say(ready_fd, "cannot write the handset's files in " + o.dir);
+        return 1;
+    }
+    // Where this boot's lines begin: `zeltime log` readers look for it.
+    handset_log(o.dir, "boot", "-- board pid " + std::to_string(getpid()) + " --");
+    // The modules are copied while the rest of the board comes up: nothing
+    // loads them before it is up.
+    std::vector<std::string> problems;
+    std::vector<std::string> installed;
+    std::jthread install;
+    if (o.install_modules)
+        install = std::jthread([&] {
+            installed = install_libraries(
+                dir, o.dir, o.library_source.empty() ? default_library_source() : o.library_source,
+                problems);
+        });
+    segment_owner owner;
+    if (!create_segment(owner, error)) {
+        say(ready_fd, error);
+        return 1;
+    }
+    handset_segment& seg = *owner.seg;
+    seg.header.boot_utc_ns = host_utc_ns();
+    auto clock = std::make_unique<sleep_clock_device>(
+        seg.clock, o.mode, o.initial_count, o.clock_enabled, o.update_period_us,
+        clock_server_place{clock_server_dir(o), own_program_dir(), o.dir, owner.fd});
+    auto modem = std::make_unique<modem_device>(seg, o.dir, o.modem);
+    if (!modem->start(error)) {
+        say(ready_fd, error);
+        return 1;
+    }
+    auto radio = std::make_unique<radio_source>(o.dir);
+    if (!radio->start(error)) {
+        say(ready_fd, error);
+        return 1;
+    }
+    board_parts parts{o.dir, clock.get(), modem.get(), radio.get()};
+    int listener = channel_listen(o.dir, kBoardSocket, error);
+    if (listener < 0) {
+        say(ready_fd, error);
+        return 1;
+    }
+    std::thread server([&] {
+        channel_accept_loop(listener, [&](const std::string& r) { return board_answer(parts, r); });
+    });
+    const lock_watch watch(seg, o.dir);
+    if (o.install_modules) {
+        install.join();
+        log_installed_libraries(o.dir, installed, problems);
+    }
+    seg.header.state.store(segment_state::up);
+    if (!write_file(dir, kShmNameFile, owner.name + "\n")) {
+        say(ready_fd, "cannot write the handset's files in " + o.dir);
+        return 1;
+    }
+    handset_log(o.dir, "board",
+                std::string("booted: ") + mode_name(o.mode) + " clock, count " +
+                    std::to_string(o.initial_count) +
+                    (o.clock_enabled ? ", enabled" : ", disabled") + ", update every " +
+                    std::to_string(seg.clock.update_period_us) + " us");
+    say(ready_fd, ready_fd < 0 ? "handset up in " + o.dir : "ok");
+    if (ready_fd >= 0)
+        close(ready_fd);
+
+    int sig = 0;
+    sigwait(&stop_signals, &sig);
+    seg.header.state.store(segment_state::halting);
+    handset_log(o.dir, "board", std::string("halting on ") + strsignal(sig));
+    shutdown(listener, SHUT_RDWR);
+    close(listener);
+    server.join(); // returns once no control request is being answered
+    radio.reset();
+    modem.reset();
+    clock.reset();
+    remove_files(dir);
+    handset_log(o.dir, "board", "halted");
+    close(lock_fd);
+    return 0;
+}
+
+} // namespace zel

@@ -1,0 +1,37 @@
+// The board: the process that is the handset's hardware and kernel. It
+// creates the handset's shared memory zeroed, runs the sleep-clock device,
+// and answers the control channel (DIR/board.sock) until it is told to halt.
+#ifndef ZEL_EMU_BOARD_BOARD_H
+#define ZEL_EMU_BOARD_BOARD_H
+
+#include "emu/plumbing/handset_segment.h"
+#include "emu/modem/modem_options.h"
+
+#include <cstdint>
+#include <string>
+
+namespace zel {
+
+struct board_options {
+    std::string dir;
+    clock_mode mode = clock_mode::live;
+    uint32_t initial_count = 0;
+    bool clock_enabled = true;
+    uint32_t update_period_us = 0; // 0: the default
+    modem_options modem;
+    std::string library_source; // the library directory for DIR/lib; empty: the build's
+    // False when whoever starts the board has installed the modules into
+    // DIR/lib itself (zeltime boot does, while the board starts).
+    bool install_modules = true;
+    // The clock servers' directory (emu/clock/clock_server_link.h); "off": the
+    // board ticks its clock itself; empty: as ZEL_CLOCK_SERVER says.
+    std::string clock_server;
+};
+
+// Runs the board until SIGTERM or SIGINT. Writes "ok\n" to ready_fd once the
+// handset is up, or one line of error and returns non-zero.
+int board_run(const board_options& options, int ready_fd);
+
+} // namespace zel
+
+#endif

@@ -1,0 +1,63 @@
+// Booting, halting and asking about a handset from outside it: what
+// `zeltime boot`, `halt` and `status` do, and what tests use to get a
+// handset of their own.
+#ifndef ZEL_EMU_BOOT_HANDSET_BOOT_H
+#define ZEL_EMU_BOOT_HANDSET_BOOT_H
+
+#include "emu/board/board.h"
+#include "emu/view/startup_phase.h"
+
+#include <functional>
+#include <string>
+#include <sys/types.h>
+
+namespace zel {
+
+struct boot_request {
+    board_options board;
+    std::string bin_dir; // where zel-board (and the other handset programs) are
+    std::string etc_dir; // the default registry; empty: registry_dir_of(bin_dir)
+    bool board_only = true;
+    // How long to wait for the driver's start-up before returning with a
+    // note that it still runs (a silent modem holds it for 25 minutes, and
+    // the caller's shell must not be held with it); 0 returns as soon as
+    // the device manager is started.
+    int startup_wait_ms = 10000;
+    // Called about four times a second while the boot waits for the
+    // driver's start-up, with how far it has got.
+    std::function<void(const startup_phase&)> on_wait;
+};
+
+// Starts the handset's processes (the board; then, unless board_only, the
+// hive and the device manager with the driver's start-up) and returns once
+// it is up; false and a one-line reason when it could not (one already runs
+// there, say, or its hive is corrupt). When the start-up is still waiting
+// after startup_wait_ms, returns true with a `note` saying so.
+bool handset_boot(const boot_request& request, std::string& error, std::string* note = nullptr);
+
+// Whether a device manager holds the handset in `dir`.
+bool device_manager_running(const std::string& dir);
+
+// Whether a board holds the handset in `dir`; its pid when it does.
+bool handset_running(const std::string& dir, pid_t* board_pid = nullptr);
+
+// Stops every process of the handset and removes its shared memory; the
+// registry hive stays. Only what is verifiably the handset's is stopped or
+// removed (handset_members.h, segment_leftover.h): a directory that does not
+// pass, or a lock held by a process that is not the member its pid file
+// names, is refused with the reason in `error`.
+// A process that does not end at once is named, with its state, through
+// `waiting`.
+enum class halt_outcome { halted, none_ran, refused };
+halt_outcome handset_stop(const std::string& dir, std::string& error,
+                          const std::function<void(const std::string&)>& waiting = {});
+// handset_stop, true when it halted a handset.
+bool handset_halt(const std::string& dir, std::string& error);
+
+// One request to the board's control channel; the answer without "ok".
+bool board_request(const std::string& dir, const std::string& request, std::string& answer,
+                   std::string& error);
+
+} // namespace zel
+
+#endif

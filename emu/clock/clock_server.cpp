@@ -1,0 +1,312 @@
+#include "clock_server.h"
+
+#include "clock_anchor.h"
+#include "clock_server_link.h"
+#include "emu/plumbing/handset_dir.h"
+#include "emu/plumbing/handset_log.h"
+#include "emu/plumbing/local_channel.h"
+#include "emu/plumbing/segment_map.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <condition_variable>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <mutex>
+#include <poll.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace zel {
+
+namespace {
+
+constexpr uint64_t kIdleExitNs = 3'000'000'000; // no handset for this long: exit
+constexpr int kPollMs = 500;
+constexpr size_t kMapSize = offsetof(handset_segment, header) + sizeof(kernel_header);
+
+struct served_page {
+    int connection = -1;
+    void* mapping = nullptr;
+    sleep_clock_page* page = nullptr;
+    // The generation whose enable change the board was told of; odd, so
+    // never a real one, until the first.
+    uint32_t told = UINT32_MAX;
+};
+
+// The handset's segment, as passed by its board, with the registration's
+// text; -1 when the packet carried no descriptor.
+int receive_segment(int connection, std::string& text) {
+    char buf[64];
+    iovec iov{buf, sizeof buf};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
+    msghdr msg{};
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    const ssize_t n = recvmsg(connection, &msg, MSG_CMSG_CLOEXEC);
+    if (n <= 0)
+        return -1;
+    text.assign(buf, static_cast<size_t>(n));
+    const cmsghdr* c = CMSG_FIRSTHDR(&msg);
+    if (!c || c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS)
+        return -1;
+    int fd;
+    std::memcpy(&fd, CMSG_DATA(c), sizeof fd);
+    return fd;
+}
+
+// Maps the clock page and the kernel header of a segment that is this
+// user's, of the layout this server knows, with a live clock of the
+// server's period.
+void* map_segment(int fd, uint32_t period_us, std::string& why) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
+        static_cast<size_t>(st.st_size) < sizeof(handset_segment)) {
+        why = "not a handset segment of this user";
+        return nullptr;
+    }
+    void* m = mmap(nullptr, kMapSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (m == MAP_FAILED) {
+        why = std::string("cannot map it: ") + strerror(errno);
+        return nullptr;
+    }
+    const auto* seg = static_cast<const handset_segment*>(m);
+    if (const std::string fault = segment_header_fault(seg->header); !fault.empty()) {
+        why = "a segment " + fault;
+    } else if (seg->clock.mode.load() != clock_mode::live) {
+        why = "a manual clock";
+    } else if (seg->clock.update_period_us != period_us) {
+        why = "a clock of another update period";
+    } else {
+        return m;
+    }
+    munmap(m, kMapSize);
+    return nullptr;
+}
+
+class clock_server {
+public:
+    clock_server(std::string dir, uint32_t period_us) : dir_(std::move(dir)), period_us_(period_us) {}
+
+    void serve(int listener);
+
+private:
+    void tick_run();
+    void tick_all(std::vector<served_page>& pages);
+    void admit(int connection);
+    void drop(int connection);
+
+    const std::string dir_;
+    const uint32_t period_us_;
+    std::mutex mutex_;
+    std::condition_variable registered_;
+    std::vector<served_page> pages_; // guarded by mutex_
+};
+
+// Asks for a cache line to be written soon; x86-64 processors without
+// prefetchw take it as a no-op.
+void fetch_for_write(const void* line) {
+#if defined(__x86_64__)
+    asm volatile("prefetchw %0" : : "m"(*static_cast<const char*>(line)));
+#else
+    __builtin_prefetch(line, 1);
+#endif
+}
+
+// Every page's lines asked for at once, for writing where the update
+// writes: the count's line was last read by the handset's clients, and
+// updating the pages one after the other would wait out each transfer in
+// turn, the compare-and-swap of each holding up the next (20 pages:
+// 2.0 to 1.6 µs a wake here).
+void fetch_pages(const std::vector<served_page>& pages) {
+    for (const served_page& p : pages) {
+        fetch_for_write(&p.page->published);
+        fetch_for_write(&p.page->timeline);
+        __builtin_prefetch(&p.page->anchor_seq, 0);
+    }
+}
+
+void clock_server::tick_all(std::vector<served_page>& pages) {
+    fetch_pages(pages);
+    const uint64_t now = host_mono_ns();
+    for (served_page& p : pages) {
+        if (clock_update_count(*p.page, now) != clock_update::needs_anchor)
+            continue;
+        // Once per change: the board re-anchors (and a board that does not
+        // read its socket just misses the note, nothing waits on it).
+        const uint32_t generation = p.page->anchor_seq.load(std::memory_order_acquire);
+        if (p.told != generation) {
+            p.told = generation;
+            send(p.connection, &kClockReanchor, 1, MSG_DONTWAIT | MSG_NOSIGNAL);
+        }
+    }
+}
+
+// One wake-up a period for every page; asleep while there is none. Where
+// the user may have a real-time priority, the lowest one keeps the wake-ups
+// on time on a busy machine (a few µs each, a few percent of one core in
+// all); elsewhere it runs as any other thread.
+void clock_server::tick_run() {
+    prctl(PR_SET_TIMERSLACK, 1UL); // wake on the period, not 50 µs after it
+    const sched_param rt{sched_get_priority_min(SCHED_FIFO)};
+    pthread_setschedparam(pthread_self(), SCHED_FIFO, &rt);
+    const uint64_t period_ns = uint64_t{period_us_} * 1000u;
+    uint64_t next = host_mono_ns();
+    for (;;) {
+        {
+            std::unique_lock guard(mutex_);
+            if (pages_.empty()) {
+                registered_.wait(guard, [&] { return !pages_.empty(); });
+                next = host_mono_ns();
+            }
+            tick_all(pages_);
+        }
+        const uint64_t now = host_mono_ns();
+        next += period_ns;
+        if (next + period_ns < now) // fell behind (descheduled): do not catch up in a burst
+            next = now;
+        const timespec due{static_cast<time_t>(next / 1'000'000'000u),
+                           static_cast<long>(next % 1'000'000'000u)};
+        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr);
+    }
+}
+
+void clock_server::admit(int connection) {
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    if (getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 ||
+        cred.uid != geteuid()) {
+        close(connection);
+        return;
+    }
+    timeval tv{1, 0};
+    setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    std::string text, why = "no handset segment passed";
+    const int fd = receive_segment(connection, text);
+    void* mapping = nullptr;
+    if (text != "clock " + std::to_string(kSegmentVersion))
+        why = "a registration of another version";
+    else if (fd >= 0)
+        mapping = map_segment(fd, period_us_, why);
+    if (fd >= 0)
+        close(fd);
+    if (!mapping) {
+        const std::string answer = "error: " + why;
+        send(connection, answer.data(), answer.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        close(connection);
+        return;
+    }
+    {
+        std::lock_guard guard(mutex_);
+        served_page p;
+        p.connection = connection;
+        p.mapping = mapping;
+        p.page = &static_cast<handset_segment*>(mapping)->clock;
+        pages_.push_back(p);
+    }
+    registered_.notify_one();
+    send(connection, "ok", 2, MSG_DONTWAIT | MSG_NOSIGNAL);
+}
+
+void clock_server::drop(int connection) {
+    std::lock_guard guard(mutex_);
+    auto it = std::find_if(pages_.begin(), pages_.end(),
+                           [&](const served_page& p) { return p.connection == connection; });
+    if (it == pages_.end())
+        return;
+    munmap(it->mapping, kMapSize);
+    close(it->connection);
+    pages_.erase(it);
+}
+
+// Accepts registrations and watches every connection for its board's
+// close, until no handset has been registered for kIdleExitNs.
+void clock_server::serve(int listener) {
+    std::thread(&clock_server::tick_run, this).detach();
+    uint64_t idle_since = host_mono_ns();
+    std::vector<pollfd> polls;
+    for (;;) {
+        polls.assign({{listener, POLLIN, 0}});
+        {
+            std::lock_guard guard(mutex_);
+            for (const served_page& p : pages_)
+                polls.push_back({p.connection, POLLIN, 0});
+        }
+        const bool idle = polls.size() == 1;
+        if (!idle)
+            idle_since = host_mono_ns();
+        else if (host_mono_ns() - idle_since >= kIdleExitNs)
+            return;
+        if (poll(polls.data(), polls.size(), kPollMs) <= 0)
+            continue;
+        for (size_t i = 1; i < polls.size(); ++i) {
+            if (!polls[i].revents)
+                continue;
+            char buf[16];
+            const ssize_t n = recv(polls[i].fd, buf, sizeof buf, MSG_DONTWAIT);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))
+                drop(polls[i].fd);
+        }
+        if (polls[0].revents & POLLIN) {
+            const int c = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (c >= 0)
+                admit(c);
+        }
+    }
+}
+
+// Held for the server's life; a second server for the same period fails
+// to take it.
+int take_server_lock(const std::string& dir, uint32_t period_us) {
+    const std::string path = dir + "/" + clock_server_file(period_us, "lock");
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+int clock_server_run(const std::string& dir, uint32_t period_us) {
+    signal(SIGPIPE, SIG_IGN);
+    std::string error;
+    mkdir(dir.c_str(), 0700);
+    if (!handset_dir_trusted(dir, error)) {
+        handset_log(dir, "clockd", error);
+        return 1;
+    }
+    const int lock_fd = take_server_lock(dir, period_us);
+    if (lock_fd < 0)
+        return 0; // another server serves this period
+    const std::string socket_name = clock_server_file(period_us, "sock");
+    const int listener = channel_listen(dir, socket_name.c_str(), error);
+    if (listener < 0) {
+        handset_log(dir, "clockd", error);
+        return 1;
+    }
+    handset_log(dir, "clockd",
+                "pid " + std::to_string(getpid()) + " serves " + socket_name);
+    clock_server server(dir, period_us);
+    server.serve(listener);
+    // Whoever connects from here on finds no server and starts one.
+    unlink((dir + "/" + socket_name).c_str());
+    handset_log(dir, "clockd", "pid " + std::to_string(getpid()) + " idle: exits");
+    _exit(0); // the tick thread sleeps for ever; nothing to tear down
+}
+
+} // namespace zel

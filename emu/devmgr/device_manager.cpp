@@ -1,0 +1,246 @@
+#include "device_manager.h"
+
+#include "builtin_drivers.h"
+#include "emu/plumbing/handset_dir.h"
+#include "emu/plumbing/handset_dir_handle.h"
+#include "emu/plumbing/handset_log.h"
+#include "emu/registry/registry_hive.h"
+#include "emu/process/handset_members.h"
+#include "emu/plumbing/segment_map.h"
+
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <cstdint>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/file.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace zel {
+
+namespace {
+
+using init_fn = uint32_t (*)(const char16_t*, const void*);
+using open_fn = uint32_t (*)(uint32_t, uint32_t, uint32_t);
+using close_fn = int (*)(uint32_t);
+using deinit_fn = int (*)(uint32_t);
+
+struct loaded_driver {
+    builtin_driver entry;
+    void* module = nullptr;
+    uint32_t device = 0;
+    uint32_t open = 0;
+};
+
+std::u16string wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+template <typename F> F entry_point(void* module, const std::string& prefix, const char* name) {
+    return reinterpret_cast<F>(dlsym(module, (prefix + "_" + name).c_str()));
+}
+
+bool load(const std::string& dir, loaded_driver& d) {
+    const std::string who = d.entry.key + " (" + d.entry.dll + ")";
+    if (!plain_file_name(d.entry.dll)) {
+        handset_log(dir, "devmgr", "refused " + who + ": not a plain file name");
+        return false;
+    }
+    std::string untrusted;
+    if (!handset_module_trusted(dir, d.entry.dll, untrusted)) {
+        handset_log(dir, "devmgr", "refused " + who + ": " + untrusted);
+        return false;
+    }
+    const std::string path = handset_path(dir, kLibDir) + "/" + d.entry.dll;
+    if (access(path.c_str(), R_OK) != 0) {
+        handset_log(dir, "devmgr", "skipped " + who + ": not in the library directory");
+        return false;
+    }
+    d.module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!d.module) {
+        handset_log(dir, "devmgr", "cannot load " + who + ": " + dlerror());
+        return false;
+    }
+    auto init = entry_point<init_fn>(d.module, d.entry.prefix, "Init");
+    auto open = entry_point<open_fn>(d.module, d.entry.prefix, "Open");
+    if (!init) {
+        handset_log(dir, "devmgr", who + " has no " + d.entry.prefix + "_Init");
+        return true;
+    }
+    handset_log(dir, "devmgr", "loaded " + who + "; calling " + d.entry.prefix + "_Init");
+    const std::u16string context = wide(d.entry.key);
+    d.device = init(context.c_str(), nullptr);
+    if (d.device == 0) {
+        handset_log(dir, "devmgr", d.entry.prefix + "_Init failed");
+        return true;
+    }
+    d.open = open ? open(d.device, 0, 0) : 0;
+    handset_log(dir, "devmgr", d.entry.prefix + " up: device " + std::to_string(d.device) +
+                                   ", open " + std::to_string(d.open));
+    return true;
+}
+
+void unload(const std::string& dir, loaded_driver& d) {
+    if (auto close = entry_point<close_fn>(d.module, d.entry.prefix, "Close"); close && d.open)
+        close(d.open);
+    if (auto deinit = entry_point<deinit_fn>(d.module, d.entry.prefix, "Deinit"); deinit && d.device)
+        deinit(d.device);
+    // The driver's tasks run for the life of the process; unloading the
+    // module under them would pull their code away, so it stays mapped
+    // until the process ends, which it does right after.
+    handset_log(dir, "devmgr", "closed " + d.entry.key);
+}
+
+void say(int fd, const std::string& line) {
+    if (fd < 0)
+        return;
+    const std::string text = line + "\n";
+    ssize_t n = write(fd, text.data(), text.size());
+    (void)n;
+}
+
+// Held for the process's life, so that `status` can tell whether a device
+// manager runs, even after it was killed.
+bool hold_process_files(const dir_handle& handle, const std::string& dir, std::string& error) {
+    int fd = handset_file_open(handle, kDevmgrLockFile, O_RDWR | O_CREAT);
+    if (fd < 0 || !member_lock_take(fd)) {
+        error = "a device manager already runs in " + dir;
+        return false;
+    }
+    const std::string pid = std::to_string(getpid()) + "\n";
+    int p = handset_file_open(handle, kDevmgrPidFile, O_WRONLY | O_CREAT | O_TRUNC);
+    if (p >= 0) {
+        ssize_t n = write(p, pid.data(), pid.size());
+        (void)n;
+        close(p);
+    }
+    return true;
+}
+
+// In the handset's segment, for `status` and `boot`.
+void record_phase(const segment_mapping& handset, devmgr_phase phase) {
+    if (!handset.segment)
+        return;
+    handset.segment->header.devmgr.pid.store(static_cast<uint32_t>(getpid()));
+    handset.segment->header.devmgr.phase.store(phase);
+}
+
+// Waits on the boot's channel for `step`; false when the boot gave up.
+bool step_begins(int wait_fd, char step) {
+    if (wait_fd < 0)
+        return true;
+    char got = 0;
+    ssize_t n;
+    while ((n = read(wait_fd, &got, 1)) < 0 && errno == EINTR) {
+    }
+    return n == 1 && got == step;
+}
+
+// The start up to the drivers' loading, each step once the boot's channel
+// says so (at once without one): the hive is opened and the built-in drivers
+// read; then the process's files are held. Null, with the reason said on the
+// ready pipe (none when the boot gave up). The hive is returned to be held
+// until the drivers are up: the library's own connection then finds the
+// hive's log and its index in place instead of making them anew.
+std::unique_ptr<hive> prepare(const std::string& dir, const dir_handle& handle, int ready_fd,
+                              int wait_fd, std::vector<builtin_driver>& entries) {
+    if (!step_begins(wait_fd, kDevmgrStepRegistry))
+        return nullptr;
+    std::string error;
+    uint32_t code = 0;
+    std::unique_ptr<hive> registry = hive::open(dir, code, error);
+    if (registry)
+        entries = builtin_drivers(*registry);
+    if (registry && !step_begins(wait_fd, kDevmgrStepBoard))
+        return nullptr;
+    if (wait_fd >= 0)
+        close(wait_fd);
+    if (registry && !hold_process_files(handle, dir, error))
+        registry.reset();
+    if (!registry)
+        say(ready_fd, error);
+    return registry;
+}
+
+} // namespace
+
+bool plain_file_name(const std::string& name) {
+    if (name.empty() || name == "." || name == ".." || name.size() > 255)
+        return false;
+    for (char c : name)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-'))
+            return false;
+    return true;
+}
+
+int device_manager_run(const std::string& dir, int ready_fd, int wait_fd) {
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTERM);
+    sigaddset(&stop, SIGINT);
+    sigaddset(&stop, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+    // Every module this process loads attaches to this handset.
+    setenv(kHandsetEnv, dir.c_str(), 1);
+
+    std::string error;
+    const dir_handle handle = handset_dir_open(dir, error);
+    if (!handle) {
+        say(ready_fd, error);
+        return 1;
+    }
+    std::vector<builtin_driver> entries;
+    std::unique_ptr<hive> registry = prepare(dir, handle, ready_fd, wait_fd, entries);
+    if (!registry)
+        return 1;
+    segment_mapping handset = segment_map(dir);
+    record_phase(handset, devmgr_phase::loading);
+    handset_log(dir, "devmgr", "started; " + std::to_string(entries.size()) + " built-in drivers");
+    std::vector<loaded_driver> drivers;
+    std::mutex loading;
+    bool loaded = false;
+    // A halt may come while a driver's Init still runs (the time service's
+    // start-up waits for the modem for up to 25 minutes): the process then
+    // ends at once, as the platform would at power-off, rather than keep the
+    // halt waiting.
+    std::thread stopper([&] {
+        int sig = 0;
+        sigwait(&stop, &sig);
+        std::lock_guard guard(loading);
+        if (!loaded) {
+            handset_log(dir, "devmgr", std::string("stopped by ") + strsignal(sig) +
+                                           " during the drivers' start-up");
+            unlinkat(handle.fd(), kDevmgrPidFile, 0);
+            _exit(0);
+        }
+        for (auto it = drivers.rbegin(); it != drivers.rend(); ++it)
+            unload(dir, *it);
+        handset_log(dir, "devmgr", "stopped");
+        unlinkat(handle.fd(), kDevmgrPidFile, 0);
+        _exit(0); // the drivers' tasks never end; do not run their modules' teardown under them
+    });
+    std::vector<loaded_driver> up;
+    for (const builtin_driver& e : entries) {
+        loaded_driver d{e};
+        if (load(dir, d))
+            up.push_back(d);
+    }
+    {
+        std::lock_guard guard(loading);
+        drivers = up;
+        loaded = true;
+    }
+    registry.reset();
+    record_phase(handset, devmgr_phase::up);
+    say(ready_fd, "ok");
+    if (ready_fd >= 0)
+        close(ready_fd);
+    stopper.join(); // it ends the process
+    return 0;
+}
+
+} // namespace zel

@@ -1,0 +1,41 @@
+// What `zeltime status` reports about a handset, read from outside it, and
+// what is wrong with it when something is, with the way out (the command
+// line shows it: tools/zeltime/status_record.h).
+#ifndef ZEL_EMU_VIEW_HANDSET_STATUS_H
+#define ZEL_EMU_VIEW_HANDSET_STATUS_H
+
+#include "lock_holder.h"
+#include "startup_phase.h"
+
+#include <cstdint>
+#include <string>
+
+namespace zel {
+
+struct handset_status {
+    std::string dir;
+    bool running = false; // a board holds the handset
+    int board_pid = 0;
+    bool device_manager = false; // a device manager runs
+    int device_manager_pid = 0;
+    uint64_t boot_id = 0;
+    startup_phase startup; // none: a --board-only boot
+    bool manual_clock = false;
+    bool clock_enabled = false;
+    uint32_t count = 0;
+    uint64_t timeline = 0; // ticks run since boot
+    int64_t boot_utc_ns = 0; // host UTC when the time line was 0
+    lock_holder lock;             // the interrupt lock's holder; tid 0 when free
+    uint32_t lock_recoveries = 0; // locks taken over from a dead holder
+    // One line: what is wrong and the way out; empty when nothing is.
+    std::string problem;
+};
+
+handset_status handset_status_read(const std::string& dir);
+
+// The way out of a handset in a bad state.
+inline constexpr const char* kRebootHint = "`zeltime halt`, then `zeltime boot`";
+
+} // namespace zel
+
+#endif

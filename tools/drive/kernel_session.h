@@ -1,0 +1,41 @@
+// Named events, the platform clock and the time zone of a handset, worked
+// on from outside it: this process acts on the handset's kernel as one more
+// process of it (the kernel's handlers run in the caller), with the segment
+// it maps and the hive it opens; the handles it makes are its own and
+// released before each call returns.
+#ifndef ZEL_TOOLS_DRIVE_KERNEL_SESSION_H
+#define ZEL_TOOLS_DRIVE_KERNEL_SESSION_H
+
+#include "failure.h"
+#include "platform/core_clock.h"
+
+#include <cstdint>
+#include <string>
+
+namespace zeltime {
+
+// Creates or opens the event `name` of the handset in `dir`, signals it and
+// lets it go. False when no process of the handset had it open: the signal
+// then went with it. One of the time event thread's events, once the
+// start-up has started that thread, is first given a moment to be opened
+// (event_holder.h). Fails (argument) for a name the namespace refuses.
+bool event_signal(const std::string& dir, const std::string& name);
+
+// Sets the platform clock (universal time) to the date `text` as the user
+// would, then signals TimeAtomSetUserTimeEvent as event_signal does; false
+// when no process of the handset had the event open (a board-only handset). Fails (argument)
+// for text that is not a date the clock can be set to, and, before
+// anything is changed, where the time service could not hand the time to
+// the modem (require_time_service).
+bool user_time_set(const std::string& dir, const std::string& text);
+
+struct rtc_reading {
+    SYSTEMTIME clock; // universal time
+    int32_t bias;     // minutes; universal time = local time + bias
+    bool daylight;    // daylight saving in effect
+};
+rtc_reading rtc_read(const std::string& dir);
+
+} // namespace zeltime
+
+#endif

@@ -1,0 +1,27 @@
+// Picking lines of the handset's log, as `zeltime log` does: those from a
+// moment on, and the last N of them. Every line of the log begins with its
+// RFC 3339 stamp in UTC (handset_log.h), all of one width, so comparing
+// the text of two stamps compares their moments.
+#ifndef ZEL_TOOLS_DRIVE_LOG_SELECT_H
+#define ZEL_TOOLS_DRIVE_LOG_SELECT_H
+
+#include <cstddef>
+#include <istream>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace zeltime {
+
+struct log_selection {
+    std::string since; // a stamp as the log writes it (utc_text.h); empty: from the first line
+    size_t last = std::numeric_limits<size_t>::max(); // at most this many, the latest
+};
+
+// The lines `s` picks from the log text in `in`, oldest first, read to its
+// end. A line without a stamp goes with the line before it.
+std::vector<std::string> log_select(std::istream& in, const log_selection& s);
+
+} // namespace zeltime
+
+#endif

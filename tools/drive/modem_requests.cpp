@@ -1,0 +1,35 @@
+#include "modem_requests.h"
+
+#include "handset_access.h"
+#include "emu/plumbing/input_bounds.h"
+#include "emu/plumbing/number_text.h"
+
+namespace zeltime {
+
+std::string modem_offset_set(const std::string& dir, const std::string& text) {
+    int64_t ms;
+    std::string why;
+    if (!zel::parse_i64(text, ms, why) || !zel::modem_offset_check(ms, text, why))
+        fail("MS: " + why, failure_kind::argument);
+    return board_ask(dir, "modem offset " + text);
+}
+
+uint32_t modem_state_entry(const std::string& text) {
+    uint32_t entry;
+    std::string why;
+    if (!zel::parse_u32(text, entry, why) || !zel::state_entry_check(entry, why))
+        fail("ENTRY: " + why, failure_kind::argument);
+    return entry;
+}
+
+std::string modem_state_change(const std::string& dir, const std::string& op,
+                               const std::string& entry, const std::string& bits_text) {
+    modem_state_entry(entry);
+    uint32_t bits;
+    std::string why;
+    if (!zel::parse_u32(bits_text, bits, why))
+        fail("BITS: " + why, failure_kind::argument);
+    return board_ask(dir, "modem state " + op + " " + entry + " " + bits_text);
+}
+
+} // namespace zeltime
