@@ -14,8 +14,8 @@
 //   day: the hive is there to be checked and the modules are in.
 #include "bench_handset.h"
 #include "emu/boot/handset_boot.h"
-#include "emu/view/notice_journal_view.h"
 #include "emu/plumbing/segment_map.h"
+#include "emu/view/notice_journal_view.h"
 #include "thread_team.h"
 #include "tod/tod.h"
 
@@ -104,16 +104,31 @@ void boot(benchmark::State& state, boot_kind kind) {
     }
 }
 
-void BM_boot_board(benchmark::State& state) { boot(state, boot_kind::board_alone); }
-BENCHMARK(BM_boot_board)->Iterations(1)->Repetitions(10)->UseManualTime()
+void BM_boot_board(benchmark::State& state) {
+    boot(state, boot_kind::board_alone);
+}
+BENCHMARK(BM_boot_board)
+    ->Iterations(1)
+    ->Repetitions(10)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-void BM_boot_to_first_bases(benchmark::State& state) { boot(state, boot_kind::first); }
-BENCHMARK(BM_boot_to_first_bases)->Iterations(1)->Repetitions(10)->UseManualTime()
+void BM_boot_to_first_bases(benchmark::State& state) {
+    boot(state, boot_kind::first);
+}
+BENCHMARK(BM_boot_to_first_bases)
+    ->Iterations(1)
+    ->Repetitions(10)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-void BM_boot_again_to_first_bases(benchmark::State& state) { boot(state, boot_kind::again); }
-BENCHMARK(BM_boot_again_to_first_bases)->Iterations(1)->Repetitions(10)->UseManualTime()
+void BM_boot_again_to_first_bases(benchmark::State& state) {
+    boot(state, boot_kind::again);
+}
+BENCHMARK(BM_boot_again_to_first_bases)
+    ->Iterations(1)
+    ->Repetitions(10)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

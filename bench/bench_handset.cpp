@@ -64,6 +64,8 @@ bool attach_live_handset(benchmark::State& state) {
     return live().attached;
 }
 
-const std::string& live_handset_dir() { return live().board.dir(); }
+const std::string& live_handset_dir() {
+    return live().board.dir();
+}
 
 } // namespace zel::bench

@@ -21,7 +21,7 @@ std::string make_temp_dir();
 // when `whole`), booted by the constructor; this process's library stays
 // attached wherever it was.
 class booted_board {
-public:
+  public:
     explicit booted_board(board_options options, bool whole = false);
     ~booted_board();
     booted_board(const booted_board&) = delete;
@@ -32,7 +32,7 @@ public:
     const std::string& dir() const { return dir_; }
     pid_t pid() const { return pid_; }
 
-private:
+  private:
     std::string dir_;
     std::string error_;
     pid_t pid_ = 0;

@@ -23,8 +23,8 @@ struct shared_area {
 };
 
 shared_area* make_area() {
-    void* p = mmap(nullptr, sizeof(shared_area), PROT_READ | PROT_WRITE,
-                   MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    void* p = mmap(nullptr, sizeof(shared_area), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS,
+                   -1, 0);
     if (p == MAP_FAILED)
         return nullptr;
     auto* a = new (p) shared_area{};
@@ -79,6 +79,12 @@ void BM_peer_robust_mutex(benchmark::State& state) {
         }
     });
 }
-BENCHMARK(BM_peer_robust_mutex)->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseManualTime();
+BENCHMARK(BM_peer_robust_mutex)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->UseManualTime();
 
 } // namespace

@@ -31,8 +31,8 @@ using report = std::map<std::string, double>;
 // Runs a client with ZEL_HANDSET set to the live handset and parses its
 // "key=value ..." line; empty on failure.
 report run_client(const char* name) {
-    const std::string cmd = "ZEL_HANDSET='" + zel::bench::live_handset_dir() + "' '" +
-                            ZEL_BIN_DIR + "/" + name + "'";
+    const std::string cmd =
+        "ZEL_HANDSET='" + zel::bench::live_handset_dir() + "' '" + ZEL_BIN_DIR + "/" + name + "'";
     report out;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p)

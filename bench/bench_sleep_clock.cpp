@@ -74,7 +74,8 @@ cpu_reading cpu_of(pid_t pid) {
             unsigned long utime = 0, stime = 0;
             if (std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime,
                             &stime) == 2)
-                r.stat_s = static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+                r.stat_s =
+                    static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
         }
     }
     clockid_t cpu_clock;
@@ -86,7 +87,7 @@ cpu_reading cpu_of(pid_t pid) {
 
 // The CPU of a set of processes over a stretch of wall time.
 class cpu_meter {
-public:
+  public:
     explicit cpu_meter(std::vector<pid_t> pids) : pids_(std::move(pids)) {
         for (pid_t p : pids_)
             start_.push_back(cpu_of(p));
@@ -107,7 +108,7 @@ public:
         return {stat / wall * 100, clock / wall * 100};
     }
 
-private:
+  private:
     std::vector<pid_t> pids_;
     std::vector<cpu_reading> start_;
     uint64_t w0_ = 0;
@@ -157,7 +158,8 @@ lag_figures sample_lag(const std::vector<const zel::sleep_clock_page*>& clocks, 
     for (const zel::sleep_clock_page* c : clocks)
         boards.push_back({c, c->count(), {}, {}});
     for (board_reads& b : boards) {
-        b.lo_ns.reserve(static_cast<size_t>(seconds * 200'000 / static_cast<double>(clocks.size())));
+        b.lo_ns.reserve(
+            static_cast<size_t>(seconds * 200'000 / static_cast<double>(clocks.size())));
         b.hi_ns.reserve(b.lo_ns.capacity());
     }
     std::minstd_rand rng(12345);
@@ -289,8 +291,8 @@ std::vector<pid_t> server_pids(const std::string& dir) {
     std::vector<pid_t> pids;
     std::ifstream log(dir + "/log");
     for (std::string line; std::getline(log, line);)
-        if (auto at = line.find("clockd: pid "); at != std::string::npos &&
-                                                 line.find(" serves ") != std::string::npos)
+        if (auto at = line.find("clockd: pid ");
+            at != std::string::npos && line.find(" serves ") != std::string::npos)
             pids.push_back(static_cast<pid_t>(std::stol(line.substr(at + 12))));
     return pids;
 }
@@ -307,14 +309,15 @@ void BM_sleep_clock_farm(benchmark::State& state) {
     const std::string servers = zel::bench::make_temp_dir();
     zel::board_options options;
     options.clock_server = servers + "/clocks";
-    measure_boards(state, options, static_cast<int>(state.range(0)), true,
-                   [&] {
-                       std::vector<pid_t> p = server_pids(options.clock_server);
-                       if (p.size() != 1)
-                           state.SkipWithError("not one clock server for the farm");
-                       return p;
-                   },
-                   served);
+    measure_boards(
+        state, options, static_cast<int>(state.range(0)), true,
+        [&] {
+            std::vector<pid_t> p = server_pids(options.clock_server);
+            if (p.size() != 1)
+                state.SkipWithError("not one clock server for the farm");
+            return p;
+        },
+        served);
     std::this_thread::sleep_for(std::chrono::seconds(4)); // the idle server exits
     std::error_code ec;
     std::filesystem::remove_all(servers, ec);

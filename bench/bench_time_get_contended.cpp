@@ -34,8 +34,8 @@ struct alignas(64) peer_mutex {
 };
 
 pthread_mutex_t* make_peer_mutex() {
-    void* p = mmap(nullptr, sizeof(peer_mutex), PROT_READ | PROT_WRITE,
-                   MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    void* p = mmap(nullptr, sizeof(peer_mutex), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS,
+                   -1, 0);
     if (p == MAP_FAILED)
         return nullptr;
     auto* m = new (p) peer_mutex{};
@@ -101,14 +101,12 @@ bool ready(benchmark::State& state) {
     return true;
 }
 
-template <void (*Loop)(int64_t)>
-void threads(benchmark::State& state) {
+template <void (*Loop)(int64_t)> void threads(benchmark::State& state) {
     if (ready(state))
         zel::bench::run_team_batches(state, Loop);
 }
 
-template <void (*Loop)(int64_t)>
-void processes(benchmark::State& state) {
+template <void (*Loop)(int64_t)> void processes(benchmark::State& state) {
     if (ready(state))
         zel::bench::run_process_batches(state, Loop);
 }
@@ -119,9 +117,17 @@ void processes(benchmark::State& state) {
 void register_teams(const char* name, void (*by_threads)(benchmark::State&),
                     void (*by_processes)(benchmark::State&)) {
     benchmark::RegisterBenchmark(name, by_threads)
-        ->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseManualTime();
+        ->ArgName("threads")
+        ->Arg(1)
+        ->Arg(2)
+        ->Arg(4)
+        ->Arg(8)
+        ->UseManualTime();
     benchmark::RegisterBenchmark(name, by_processes)
-        ->ArgName("processes")->Arg(2)->Arg(4)->UseManualTime();
+        ->ArgName("processes")
+        ->Arg(2)
+        ->Arg(4)
+        ->UseManualTime();
 }
 
 [[maybe_unused]] const int registered = [] {

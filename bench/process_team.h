@@ -44,8 +44,7 @@ inline start_line* shared_start_line() {
 // Forks n children that each run body(calls) from a common release; returns
 // the nanoseconds from the release to the last finish, or 0 when a child
 // could not be started or did not finish cleanly.
-template <class Body>
-uint64_t run_processes(int n, int64_t calls, const Body& body) {
+template <class Body> uint64_t run_processes(int n, int64_t calls, const Body& body) {
     start_line* line = shared_start_line();
     if (!line)
         return 0;
@@ -78,16 +77,15 @@ uint64_t run_processes(int n, int64_t calls, const Body& body) {
     line->go.store(1, std::memory_order_release);
     for (pid_t pid : team) {
         int status = 0;
-        clean = waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
-                WEXITSTATUS(status) == 0 && clean;
+        clean = waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+                clean;
     }
     return clean ? line->last_finish.load() - start : 0;
 }
 
 // The benchmark loop of a team of state.range(0) processes; register it
 // with UseManualTime().
-template <class Body>
-void run_process_batches(benchmark::State& state, const Body& body) {
+template <class Body> void run_process_batches(benchmark::State& state, const Body& body) {
     const int n = static_cast<int>(state.range(0));
     const int64_t calls = std::max<int64_t>(1, state.max_iterations / n);
     while (state.KeepRunningBatch(calls * n)) {

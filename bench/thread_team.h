@@ -26,8 +26,7 @@ inline uint64_t mono_ns() {
 // Starts n threads, releases them together once all are running, and runs
 // body(calls) on each; returns the nanoseconds from the release to the last
 // finish. Thread start and join are outside the time.
-template <class Body>
-uint64_t run_team(int n, int64_t calls, const Body& body) {
+template <class Body> uint64_t run_team(int n, int64_t calls, const Body& body) {
     std::atomic<int> ready{0};
     std::atomic<bool> go{false};
     std::atomic<uint64_t> last_finish{0};
@@ -54,8 +53,7 @@ uint64_t run_team(int n, int64_t calls, const Body& body) {
 
 // The benchmark loop of a team of state.range(0) threads; register it with
 // UseManualTime() so that the reported time is the team's wall time.
-template <class Body>
-void run_team_batches(benchmark::State& state, const Body& body) {
+template <class Body> void run_team_batches(benchmark::State& state, const Body& body) {
     const int n = static_cast<int>(state.range(0));
     const int64_t calls = std::max<int64_t>(1, state.max_iterations / n);
     while (state.KeepRunningBatch(calls * n))

@@ -11,7 +11,9 @@
 #include <stdio.h>
 #include <zel_time.h>
 
-static unsigned long long value(u64 v) { return (unsigned long long)v.high << 32 | v.low; }
+static unsigned long long value(u64 v) {
+    return (unsigned long long)v.high << 32 | v.low;
+}
 
 int main(void) {
     u64 ms, uptime;

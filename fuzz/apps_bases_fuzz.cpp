@@ -19,9 +19,13 @@
 
 namespace {
 
-uint64_t value(const u64& v) { return uint64_t{v.high} << 32 | v.low; }
+uint64_t value(const u64& v) {
+    return uint64_t{v.high} << 32 | v.low;
+}
 
-u64 make(uint64_t v) { return u64{static_cast<uint32_t>(v), static_cast<uint32_t>(v >> 32)}; }
+u64 make(uint64_t v) {
+    return u64{static_cast<uint32_t>(v), static_cast<uint32_t>(v >> 32)};
+}
 
 uint64_t reference_add_ticks(uint64_t stamp, uint32_t ticks) {
     const uint64_t fine = (stamp & 0xFFFF) + uint64_t{ticks} * 1200;
@@ -34,9 +38,13 @@ uint64_t to_ms(uint64_t stamp) {
     return value(v);
 }
 
-void set_count(uint32_t count) { zel::segment()->clock.published.store(uint64_t{count} << 32); }
+void set_count(uint32_t count) {
+    zel::segment()->clock.published.store(uint64_t{count} << 32);
+}
 
-std::string hex(uint64_t v) { return "0x" + std::to_string(v); }
+std::string hex(uint64_t v) {
+    return "0x" + std::to_string(v);
+}
 
 } // namespace
 
@@ -63,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         time_stamp now;
         FUZZ_CHECK(time_get(&now) == 0, "time_get returns 0");
         const uint64_t expect = reference_add_ticks(stamp, count_at_query - tick);
-        FUZZ_CHECK(value(now) == expect, "time_get " + hex(value(now)) + ", expected " + hex(expect));
+        FUZZ_CHECK(value(now) == expect,
+                   "time_get " + hex(value(now)) + ", expected " + hex(expect));
         u64 ms, uptime_after;
         time_get_ms(&ms);
         time_get_uptime_ms(&uptime_after);

@@ -1,4 +1,4 @@
-// The board's control channel: any bytes as a request, through the parser
+// The board channel: any bytes as a request, through the parser
 // the board answers with (board_protocol.h). What must hold:
 //   - a refusal always says why;
 //   - a request taken has every field within its bounds: an offset within
@@ -7,9 +7,9 @@
 //   - a request taken, written back in its plain form, parses to the same
 //     command (nothing of it is lost or changed by the words around it).
 #include "emu/plumbing/board_protocol.h"
-#include "fuzz_support.h"
 #include "emu/plumbing/input_bounds.h"
 #include "emu/plumbing/radio_protocol.h"
+#include "fuzz_support.h"
 
 #include <cstring>
 #include <string>
@@ -21,16 +21,26 @@ using kind = zel::board_command::kind;
 // The command as zeltime would ask for it.
 std::string plain_form(const zel::board_command& c) {
     switch (c.what) {
-    case kind::ping: return "ping";
-    case kind::clock_enable: return "clock enable";
-    case kind::clock_disable: return "clock disable";
-    case kind::clock_set: return "clock set " + std::to_string(c.count);
-    case kind::clock_advance: return "clock advance " + std::to_string(c.count);
-    case kind::nitz: return "nitz " + zel::nitz_hex(c.record);
-    case kind::radio_registrations: return "radio registrations";
-    case kind::modem_show: return "modem show";
-    case kind::modem_push: return "modem push";
-    case kind::modem_offset: return "modem offset " + std::to_string(c.offset_ms);
+    case kind::ping:
+        return "ping";
+    case kind::clock_enable:
+        return "clock enable";
+    case kind::clock_disable:
+        return "clock disable";
+    case kind::clock_set:
+        return "clock set " + std::to_string(c.count);
+    case kind::clock_advance:
+        return "clock advance " + std::to_string(c.count);
+    case kind::nitz:
+        return "nitz " + zel::nitz_hex(c.record);
+    case kind::radio_registrations:
+        return "radio registrations";
+    case kind::modem_show:
+        return "modem show";
+    case kind::modem_push:
+        return "modem push";
+    case kind::modem_offset:
+        return "modem offset " + std::to_string(c.offset_ms);
     case kind::modem_state_set:
     case kind::modem_state_clear:
         return std::string("modem state ") + (c.what == kind::modem_state_set ? "set " : "clear ") +

@@ -2,8 +2,8 @@
 // parsed date prints and parses back to the same fields, and the calendar
 // takes whatever fields it holds (nothing is checked against the calendar)
 // without fault, its seconds count converting back to a date of its range.
-#include "tools/drive/date_text.h"
 #include "fuzz_support.h"
+#include "tools/drive/date_text.h"
 
 #include <string>
 
@@ -25,16 +25,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     jul_date date{};
     std::string error;
-    if (!zeltime::parse_date_time(text, date, error)) {
+    if (!zel::drive::parse_date_time(text, date, error)) {
         FUZZ_CHECK(!error.empty(), "a refusal without a reason");
         return 0;
     }
     FUZZ_CHECK(date.day_of_week == 0, "day_of_week is cleared");
 
-    const std::string printed = zeltime::format_date_time(date);
+    const std::string printed = zel::drive::format_date_time(date);
     jul_date again{};
-    FUZZ_CHECK(zeltime::parse_date_time(printed, again, error), printed + ": " + error);
-    FUZZ_CHECK(same_fields(date, again), "\"" + printed + "\" does not read back as \"" + text + "\"");
+    FUZZ_CHECK(zel::drive::parse_date_time(printed, again, error), printed + ": " + error);
+    FUZZ_CHECK(same_fields(date, again),
+               "\"" + printed + "\" does not read back as \"" + text + "\"");
 
     const uint32_t secs = time_jul_to_secs(&date);
     jul_date back{};

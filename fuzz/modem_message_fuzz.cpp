@@ -6,9 +6,9 @@
 //     calendar, and its message parses back to the same stamp;
 //   - a registration or a request is exactly its word;
 //   - a pair taken writes back as a message that parses to the same pair.
-#include "fuzz_support.h"
 #include "emu/plumbing/input_bounds.h"
 #include "emu/plumbing/modem_protocol.h"
+#include "fuzz_support.h"
 
 #include <string>
 
@@ -26,17 +26,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                        again.what == m.what && again.stamp == m.stamp,
                    "a user time's message does not parse back to it");
     } else {
-        FUZZ_CHECK(packet == (m.what == zel::modem_message::kind::registration ? "register"
-                                                                                : "request"),
+        FUZZ_CHECK(packet ==
+                       (m.what == zel::modem_message::kind::registration ? "register" : "request"),
                    "a word was taken for another: \"" + packet + "\"");
     }
 
     uint32_t tick = 0, tick_again = 0;
     uint64_t stamp = 0, stamp_again = 0;
     if (zel::parse_bases_message(packet, tick, stamp))
-        FUZZ_CHECK(zel::parse_bases_message(zel::bases_message(tick, stamp), tick_again,
-                                            stamp_again) &&
-                       tick_again == tick && stamp_again == stamp,
-                   "a pair's message does not parse back to it");
+        FUZZ_CHECK(
+            zel::parse_bases_message(zel::bases_message(tick, stamp), tick_again, stamp_again) &&
+                tick_again == tick && stamp_again == stamp,
+            "a pair's message does not parse back to it");
     return 0;
 }

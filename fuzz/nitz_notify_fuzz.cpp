@@ -9,11 +9,11 @@
 //   - the clock takes the record's time when bit 1 is set and the date
 //     exists (checked here against a plain Gregorian reference), and is left
 //     as it was otherwise.
+#include "emu/boot/handset_boot.h"
+#include "emu/boot/hive_seed.h"
 #include "fuzz_support.h"
 #include "handset/nitz.h"
 #include "handset/settings.h"
-#include "emu/boot/handset_boot.h"
-#include "emu/boot/hive_seed.h"
 #include "platform/core_clock.h"
 #include "platform/radio_link.h"
 
@@ -22,7 +22,9 @@
 
 namespace {
 
-bool leap(uint32_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool leap(uint32_t y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 bool date_exists(const SYSTEMTIME& t) {
     static const uint8_t days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -99,8 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             state = record.daylight_offset != 0 ? TIME_ZONE_ID_DAYLIGHT : TIME_ZONE_ID_STANDARD;
         }
     }
-    FUZZ_CHECK(after.bias == bias, "bias " + std::to_string(after.bias) + ", expected " +
-                                       std::to_string(bias));
+    FUZZ_CHECK(after.bias == bias,
+               "bias " + std::to_string(after.bias) + ", expected " + std::to_string(bias));
     FUZZ_CHECK(state_after == state, "the daylight state");
 
     SYSTEMTIME sent;
@@ -108,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(&sent, record.time, sizeof sent);
     const bool clock_set = applies && (record.valid & RIL_NITZ_TIME) && date_exists(sent);
     const SYSTEMTIME& expect = clock_set ? sent : clock_before;
-    FUZZ_CHECK(same_second(clock_after, expect),
-               "clock " + text(clock_after) + ", expected " + text(expect) + " (sent " + text(sent) + ")");
+    FUZZ_CHECK(same_second(clock_after, expect), "clock " + text(clock_after) + ", expected " +
+                                                     text(expect) + " (sent " + text(sent) + ")");
     return 0;
 }

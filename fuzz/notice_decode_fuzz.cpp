@@ -4,8 +4,8 @@
 // and gives only whole entries in index order; decoding any entry gives one
 // record, which prints as one line of text and one line of JSON that reads
 // back as the same record.
-#include "fuzz_support.h"
 #include "emu/view/notice_journal_view.h"
+#include "fuzz_support.h"
 #include "tools/zeltime/notice_record.h"
 
 #include <memory>

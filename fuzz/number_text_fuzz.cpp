@@ -1,8 +1,8 @@
 // The command line's numbers: any text either parses to exactly the value a
 // plain reference reads, or is refused with a reason; the 32-bit and the
 // signed forms agree with the 64-bit one.
-#include "fuzz_support.h"
 #include "emu/plumbing/number_text.h"
+#include "fuzz_support.h"
 
 #include <charconv>
 #include <limits>
@@ -22,7 +22,8 @@ bool reference_u64(const std::string& text, uint64_t& out) {
         if (!(hex ? hexdigit : dec))
             return false;
     }
-    auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), out, hex ? 16 : 10);
+    auto [ptr, ec] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), out, hex ? 16 : 10);
     return ec == std::errc() && ptr == digits.data() + digits.size();
 }
 

@@ -6,9 +6,9 @@
 //     received (hex digits in either case);
 //   - any record is taken after its encoding exactly when it passes the
 //     check, and then decodes to the same bytes.
-#include "fuzz_support.h"
 #include "emu/plumbing/input_bounds.h"
 #include "emu/plumbing/radio_protocol.h"
+#include "fuzz_support.h"
 
 #include <cctype>
 #include <cstring>

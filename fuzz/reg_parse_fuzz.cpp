@@ -1,8 +1,8 @@
 // The .reg parser on any bytes: a file is refused whole with a line inside
 // it, or every op it gives writes back (key path, value name, value) in a
 // form that parses to the same op again.
-#include "fuzz_support.h"
 #include "emu/regfile/reg_file.h"
+#include "fuzz_support.h"
 
 #include <algorithm>
 #include <string>

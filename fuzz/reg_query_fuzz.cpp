@@ -3,10 +3,10 @@
 // destination inside a larger buffer, and through the time settings read.
 // Nothing may be written outside the 4 bytes; a value that does not fit
 // leaves the destination as it was; an absent value leaves its preset.
+#include "emu/registry/registry_hive.h"
 #include "fuzz_support.h"
 #include "handset/settings.h"
 #include "platform/core_registry.h"
-#include "emu/registry/registry_hive.h"
 
 #include <array>
 #include <memory>
@@ -26,7 +26,9 @@ struct written {
     zel::reg_value value;
 };
 
-zel::reg_path time_key() { return {zel::kRootCurrentUser, {"ControlPanel", "Time"}}; }
+zel::reg_path time_key() {
+    return {zel::kRootCurrentUser, {"ControlPanel", "Time"}};
+}
 
 zel::hive& writer() {
     static std::unique_ptr<zel::hive> h = [] {
@@ -88,11 +90,13 @@ void check_settings_read(const written (&w)[3]) {
     const uint32_t* results[] = {&use_gsm[1], &offset[1], &nitz_update_time};
     for (int i = 0; i < 3; ++i) {
         const auto want = expected(w[i]);
-        FUZZ_CHECK(std::equal(want.begin(), want.end(), reinterpret_cast<const uint8_t*>(results[i])),
-                   std::string(kNames[i]) + ": the settings read left other bytes");
+        FUZZ_CHECK(
+            std::equal(want.begin(), want.end(), reinterpret_cast<const uint8_t*>(results[i])),
+            std::string(kNames[i]) + ": the settings read left other bytes");
     }
     for (uint32_t* d : {use_gsm, offset})
-        FUZZ_CHECK(d[0] == 0xA5A5A5A5u && d[2] == 0xA5A5A5A5u, "the settings read wrote past a destination");
+        FUZZ_CHECK(d[0] == 0xA5A5A5A5u && d[2] == 0xA5A5A5A5u,
+                   "the settings read wrote past a destination");
 }
 
 } // namespace
@@ -117,8 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                    writer().error());
     }
     core_hkey key = nullptr;
-    FUZZ_CHECK(core_reg_open_key(HKEY_CURRENT_USER, u"ControlPanel\\Time", 0, KEY_ALL_ACCESS, &key) ==
-                   ERROR_SUCCESS,
+    FUZZ_CHECK(core_reg_open_key(HKEY_CURRENT_USER, u"ControlPanel\\Time", 0, KEY_ALL_ACCESS,
+                                 &key) == ERROR_SUCCESS,
                "the settings key opens");
     for (int i = 0; i < 3; ++i)
         check_query(key, i, w[i]);

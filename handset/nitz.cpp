@@ -1,12 +1,12 @@
 #include "nitz.h"
 
-#include "settings.h"
 #include "platform/core.h"
 #include "platform/core_clock.h"
 #include "platform/core_events.h"
 #include "platform/core_loader.h"
 #include "platform/core_registry.h"
 #include "platform/radio_link.h"
+#include "settings.h"
 
 #include <stddef.h>
 
@@ -24,9 +24,9 @@ static core_module ril_bind(void) {
 
 int nitz_register(void) {
     core_module ril = ril_bind();
-    auto init = ril ? reinterpret_cast<ril_initialize_fn>(
-                          core_get_proc_address(ril, u"RIL_Initialize"))
-                    : nullptr;
+    auto init =
+        ril ? reinterpret_cast<ril_initialize_fn>(core_get_proc_address(ril, u"RIL_Initialize"))
+            : nullptr;
     if (!init) {
         nitz_handle = 0;
         return 0;
@@ -44,8 +44,8 @@ void nitz_release(void) {
     if (nitz_handle == 0)
         return;
     if (core_module ril = ril_bind()) {
-        auto deinit = reinterpret_cast<ril_deinitialize_fn>(
-            core_get_proc_address(ril, u"RIL_Deinitialize"));
+        auto deinit =
+            reinterpret_cast<ril_deinitialize_fn>(core_get_proc_address(ril, u"RIL_Deinitialize"));
         if (deinit)
             deinit(nitz_handle);
     }
@@ -56,7 +56,9 @@ void nitz_result(uint32_t, int32_t, const void*, uint32_t, uint32_t) {}
 
 // The bias arithmetic wraps modulo 2^32 rather than overflow: a record's
 // offsets come from outside and may hold any value.
-static int32_t negate(int32_t v) { return static_cast<int32_t>(0u - static_cast<uint32_t>(v)); }
+static int32_t negate(int32_t v) {
+    return static_cast<int32_t>(0u - static_cast<uint32_t>(v));
+}
 static int32_t add(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }

@@ -2,11 +2,11 @@
 // served in turn, for the system's life; and the platform clock as a stamp.
 #include "handset.h"
 
-#include "settings.h"
 #include "host/modem_link_bind.h"
 #include "platform/core_clock.h"
 #include "platform/core_events.h"
 #include "platform/core_registry.h"
+#include "settings.h"
 #include "timeval/timeval.h"
 
 const char16_t* const time_event_names[TIME_EVENT_COUNT] = {

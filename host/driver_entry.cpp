@@ -38,20 +38,30 @@ extern "C" ZEL_API uint32_t TMS_Init(const char16_t*, const void*) {
     return TMS_DEVICE_CONTEXT;
 }
 
-extern "C" ZEL_API int TMS_Deinit(uint32_t) { return 1; }
+extern "C" ZEL_API int TMS_Deinit(uint32_t) {
+    return 1;
+}
 
-extern "C" ZEL_API uint32_t TMS_Open(uint32_t device, uint32_t, uint32_t) { return device; }
+extern "C" ZEL_API uint32_t TMS_Open(uint32_t device, uint32_t, uint32_t) {
+    return device;
+}
 
 extern "C" ZEL_API int TMS_Close(uint32_t open) {
     nitz_release();
     return open != 0;
 }
 
-extern "C" ZEL_API uint32_t TMS_Read(uint32_t, void*, uint32_t) { return 0; }
+extern "C" ZEL_API uint32_t TMS_Read(uint32_t, void*, uint32_t) {
+    return 0;
+}
 
-extern "C" ZEL_API uint32_t TMS_Write(uint32_t, const void*, uint32_t) { return 0; }
+extern "C" ZEL_API uint32_t TMS_Write(uint32_t, const void*, uint32_t) {
+    return 0;
+}
 
-extern "C" ZEL_API uint32_t TMS_Seek(uint32_t, int32_t, uint32_t) { return 0; }
+extern "C" ZEL_API uint32_t TMS_Seek(uint32_t, int32_t, uint32_t) {
+    return 0;
+}
 
 extern "C" ZEL_API int TMS_IOControl(uint32_t open, uint32_t, const void*, uint32_t, void*,
                                      uint32_t, uint32_t*) {

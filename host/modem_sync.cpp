@@ -10,8 +10,8 @@
 static volatile const uint32_t* smem_sync_item;
 
 void modem_sync_item_alloc(void) {
-    smem_sync_item =
-        static_cast<volatile const uint32_t*>(modem_link_smem_alloc(SMEM_SYNC_ITEM, SMEM_SYNC_ITEM_SIZE));
+    smem_sync_item = static_cast<volatile const uint32_t*>(
+        modem_link_smem_alloc(SMEM_SYNC_ITEM, SMEM_SYNC_ITEM_SIZE));
 }
 
 // The driver library of the handshake, loaded, resolved and freed within it.
@@ -38,12 +38,12 @@ static sync_driver sync_driver_load(void) {
         core_reg_close_key(key);
     }
     if (d.module) {
-        d.clr_state = reinterpret_cast<smsm_clr_state_fn>(
-            core_get_proc_address(d.module, u"smsm_clr_state"));
-        d.set_state = reinterpret_cast<smsm_set_state_fn>(
-            core_get_proc_address(d.module, u"smsm_set_state"));
-        d.log_event = reinterpret_cast<smem_log_event_fn>(
-            core_get_proc_address(d.module, u"smem_log_event"));
+        d.clr_state =
+            reinterpret_cast<smsm_clr_state_fn>(core_get_proc_address(d.module, u"smsm_clr_state"));
+        d.set_state =
+            reinterpret_cast<smsm_set_state_fn>(core_get_proc_address(d.module, u"smsm_set_state"));
+        d.log_event =
+            reinterpret_cast<smem_log_event_fn>(core_get_proc_address(d.module, u"smem_log_event"));
     }
     return d;
 }

@@ -1,5 +1,5 @@
-#include "handset/settings.h"
 #include "handset/handset.h"
+#include "handset/settings.h"
 #include "host.h"
 #include "platform/vek.h"
 #include "tick/tick.h"
@@ -21,8 +21,8 @@ void time_startup(void) {
     }
     // Sent even when the key cannot be opened, then with zeros.
     time_settings_notify(use_gsm_network_time, apps_to_modem_time_offset);
-    vek_def_task(&time_event_task, nullptr, TASK_STACK_SIZE, TIME_EVENT_PRIORITY,
-                 time_event_thread, 0);
+    vek_def_task(&time_event_task, nullptr, TASK_STACK_SIZE, TIME_EVENT_PRIORITY, time_event_thread,
+                 0);
     time_rebase_start();
     uptime_base_init();
 }

@@ -42,8 +42,8 @@ ZEL_API uint32_t TMS_Write(uint32_t open, const void* buffer, uint32_t count);
 ZEL_API uint32_t TMS_Seek(uint32_t open, int32_t amount, uint32_t type);
 /* Serves no code: 1 when `open` is not 0, else 0; no buffer and no returned
  * size is written. */
-ZEL_API int TMS_IOControl(uint32_t open, uint32_t code, const void* in, uint32_t in_size,
-                          void* out, uint32_t out_size, uint32_t* returned);
+ZEL_API int TMS_IOControl(uint32_t open, uint32_t code, const void* in, uint32_t in_size, void* out,
+                          uint32_t out_size, uint32_t* returned);
 /* Nothing. */
 ZEL_API void TMS_PowerUp(uint32_t device);
 ZEL_API void TMS_PowerDown(uint32_t device);

@@ -25,9 +25,9 @@
 #define TICK_CONTROL_REG 8u // byte offset of the control register
 #define TICK_ENABLE 0x1u    // control bit 0: the counter runs
 
-#define TICK_RATE_HZ 32768u      // sleep-clock ticks per second
-#define CHIP_CLOCK_HZ 9830400u   // reference clock: 300 periods a tick
-#define CHIP_FACTOR_SHIFT 18u    // fraction bits of chip_factor
+#define TICK_RATE_HZ 32768u    // sleep-clock ticks per second
+#define CHIP_CLOCK_HZ 9830400u // reference clock: 300 periods a tick
+#define CHIP_FACTOR_SHIFT 18u  // fraction bits of chip_factor
 
 // Per process, valid from process attach to process detach.
 extern volatile uint8_t* tick_page;

@@ -16,8 +16,8 @@ extern "C" ZEL_API void time_jul_from_secs(uint32_t secs, jul_date* out) {
     // are counts of comparisons rather than loops: a loop's exit is a branch
     // on the date, which the processor guesses wrong for dates in no order
     // it can learn, at the price of the whole rest of the call each time.
-    const uint32_t y = (d >= cycle_year_start[1]) + (d >= cycle_year_start[2]) +
-                       (d >= cycle_year_start[3]);
+    const uint32_t y =
+        (d >= cycle_year_start[1]) + (d >= cycle_year_start[2]) + (d >= cycle_year_start[3]);
     out->year = static_cast<uint16_t>(1980u + 4u * cycles + y);
     uint32_t doy = d - cycle_year_start[y];
     out->day_of_week = static_cast<uint16_t>((cycle_year_weekday[y] + 5u * cycles + doy) % 7u);

@@ -7,8 +7,8 @@
 
 #include "platform/vek.h"
 #include "tick/tick.h"
-#include "timeval/timeval.h"
 #include "time_shared.h"
+#include "timeval/timeval.h"
 
 // The locked stretch copies the base stamp, reads the counter and the base
 // tick, and, when `uptime_base` is not null, copies the uptime base too, so

@@ -1,7 +1,7 @@
 #include "platform/core.h"
 #include "platform/vek.h"
-#include "timeval/timeval.h"
 #include "time_shared.h"
+#include "timeval/timeval.h"
 #include "tod.h"
 
 void time_notice_bases(timetick tick, const time_stamp* stamp) {

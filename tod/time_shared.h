@@ -21,9 +21,9 @@ typedef struct time_shared_state {
     timetick base_tick;         // ...this counter value
     vek_timer rebase_timer;
     vek_task rebase_task;
-    timetick ms_last_tick;      // counter up to which whole seconds are in ms_total
-    uint32_t ms_total;          // the handset's millisecond count at ms_last_tick
-    uint32_t tick_rate;         // counter ticks per second, 32,768
+    timetick ms_last_tick; // counter up to which whole seconds are in ms_total
+    uint32_t ms_total;     // the handset's millisecond count at ms_last_tick
+    uint32_t tick_rate;    // counter ticks per second, 32,768
 } time_shared_state;
 
 // This process's view of the record; set at process attach.

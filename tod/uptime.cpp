@@ -1,6 +1,6 @@
 #include "platform/vek.h"
-#include "timeval/timeval.h"
 #include "time_shared.h"
+#include "timeval/timeval.h"
 #include "tod.h"
 
 // Keeps uptime running across a change of the time of day: the uptime at

@@ -46,7 +46,9 @@ static int read_smaps(struct figures* f) {
             current = owner_of(line, current, &lib_end);
             continue;
         }
-        struct tally* t = current == OWNER_LIB ? &f->lib : current == OWNER_SEGMENT ? &f->segment : 0;
+        struct tally* t = current == OWNER_LIB       ? &f->lib
+                          : current == OWNER_SEGMENT ? &f->segment
+                                                     : 0;
         int is_rss = strcmp(key, "Rss") == 0;
         int is_anon = strcmp(key, "Anonymous") == 0;
         if (is_rss) {

@@ -2,18 +2,18 @@
 
 #include "board_requests.h"
 #include "emu/clock/clock_server_link.h"
-#include "emu/process/detached_spawn.h"
+#include "emu/clock/sleep_clock_device.h"
+#include "emu/modem/modem.h"
 #include "emu/plumbing/handset_dir.h"
 #include "emu/plumbing/handset_dir_handle.h"
 #include "emu/plumbing/handset_log.h"
-#include "emu/process/handset_members.h"
 #include "emu/plumbing/handset_shm_name.h"
-#include "emu/process/lib_install.h"
 #include "emu/plumbing/local_channel.h"
+#include "emu/process/detached_spawn.h"
+#include "emu/process/handset_members.h"
+#include "emu/process/lib_install.h"
 #include "lock_watch.h"
-#include "emu/modem/modem.h"
 #include "radio_source.h"
-#include "emu/clock/sleep_clock_device.h"
 
 #include <cerrno>
 #include <csignal>
@@ -132,7 +132,9 @@ std::string clock_server_dir(const board_options& o) {
     return o.clock_server == kClockServerOff ? std::string() : o.clock_server;
 }
 
-const char* mode_name(clock_mode m) { return m == clock_mode::live ? "live" : "manual"; }
+const char* mode_name(clock_mode m) {
+    return m == clock_mode::live ? "live" : "manual";
+}
 
 } // namespace
 
@@ -230,7 +232,7 @@ int board_run(const board_options& o, int ready_fd) {
     handset_log(o.dir, "board", std::string("halting on ") + strsignal(sig));
     shutdown(listener, SHUT_RDWR);
     close(listener);
-    server.join(); // returns once no control request is being answered
+    server.join(); // returns once no board request is being answered
     radio.reset();
     modem.reset();
     clock.reset();

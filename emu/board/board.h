@@ -1,11 +1,11 @@
 // The board: the process that is the handset's hardware and kernel. It
 // creates the handset's shared memory zeroed, runs the sleep-clock device,
-// and answers the control channel (DIR/board.sock) until it is told to halt.
+// and answers the board channel (DIR/board.sock) until it is told to halt.
 #ifndef ZEL_EMU_BOARD_BOARD_H
 #define ZEL_EMU_BOARD_BOARD_H
 
-#include "emu/plumbing/handset_segment.h"
 #include "emu/modem/modem_options.h"
+#include "emu/plumbing/handset_segment.h"
 
 #include <cstdint>
 #include <string>

@@ -1,10 +1,10 @@
 #include "board_requests.h"
 
+#include "emu/clock/sleep_clock_device.h"
+#include "emu/modem/modem.h"
 #include "emu/plumbing/board_protocol.h"
 #include "emu/plumbing/handset_log.h"
-#include "emu/modem/modem.h"
 #include "radio_source.h"
-#include "emu/clock/sleep_clock_device.h"
 
 namespace zel {
 

@@ -1,4 +1,4 @@
-// What the board answers on its control channel (board_protocol.h): each
+// What the board answers on its board channel (board_protocol.h): each
 // request parsed and checked, then done; the answer starts with "ok" or
 // "error: ".
 #ifndef ZEL_EMU_BOARD_BOARD_REQUESTS_H

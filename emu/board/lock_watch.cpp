@@ -13,9 +13,13 @@ namespace {
 // A stopped holder is logged once it has held the lock this long.
 constexpr int64_t kStoppedTellNs = 1'000'000'000;
 
-int64_t mono_ns() { return static_cast<int64_t>(host_mono_ns()); }
+int64_t mono_ns() {
+    return static_cast<int64_t>(host_mono_ns());
+}
 
-std::string seconds(int64_t ns) { return tenths_text(ns / 1'000'000); }
+std::string seconds(int64_t ns) {
+    return tenths_text(ns / 1'000'000);
+}
 
 } // namespace
 
@@ -78,7 +82,8 @@ void lock_watch::look() {
         const uint32_t from = lock.last_dead_owner.load(std::memory_order_relaxed);
         log("taken over from thread " + std::to_string(from) + ", which died holding it" +
             (recoveries - recoveries_seen_ > 1
-                 ? " (" + std::to_string(recoveries - recoveries_seen_) + " take-overs since the last look)"
+                 ? " (" + std::to_string(recoveries - recoveries_seen_) +
+                       " take-overs since the last look)"
                  : ""));
         recoveries_seen_ = recoveries;
     }
@@ -113,6 +118,8 @@ void lock_watch::publish() {
     w.seq.store(seq + 2, std::memory_order_release);
 }
 
-void lock_watch::log(const std::string& text) { handset_log(dir_, "interrupt lock", text); }
+void lock_watch::log(const std::string& text) {
+    handset_log(dir_, "interrupt lock", text);
+}
 
 } // namespace zel

@@ -22,13 +22,13 @@
 namespace zel {
 
 class lock_watch {
-public:
+  public:
     lock_watch(handset_segment& seg, std::string dir);
     ~lock_watch(); // stops the watch
     lock_watch(const lock_watch&) = delete;
     lock_watch& operator=(const lock_watch&) = delete;
 
-private:
+  private:
     struct hold {
         uint32_t owner = 0; // 0: the lock was free at the last look
         int64_t since_ns = 0;

@@ -100,8 +100,8 @@ int radio_source::deliver(const ril_nitz_record& record) {
             it = subscribers_.erase(it);
         }
     }
-    handset_log(dir_, "radio", "network time " + nitz_hex(record) + " delivered to " +
-                                   std::to_string(delivered));
+    handset_log(dir_, "radio",
+                "network time " + nitz_hex(record) + " delivered to " + std::to_string(delivered));
     return delivered;
 }
 

@@ -19,7 +19,7 @@ namespace zel {
 inline constexpr size_t kRadioMaxSubscribers = 64;
 
 class radio_source {
-public:
+  public:
     explicit radio_source(std::string dir);
     ~radio_source();
     radio_source(const radio_source&) = delete;
@@ -31,7 +31,7 @@ public:
     // The registrations whose peer is still there.
     size_t subscriber_count();
 
-private:
+  private:
     void accept_loop();
 
     std::string dir_;

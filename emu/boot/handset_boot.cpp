@@ -1,17 +1,17 @@
 #include "handset_boot.h"
 
-#include "emu/process/detached_spawn.h"
 #include "emu/devmgr/device_manager.h"
 #include "emu/plumbing/handset_dir.h"
 #include "emu/plumbing/handset_dir_handle.h"
+#include "emu/plumbing/local_channel.h"
+#include "emu/plumbing/segment_map.h"
+#include "emu/process/detached_spawn.h"
 #include "emu/process/handset_members.h"
-#include "emu/view/handset_status.h"
-#include "hive_seed.h"
 #include "emu/process/install_layout.h"
 #include "emu/process/lib_install.h"
-#include "emu/plumbing/local_channel.h"
+#include "emu/view/handset_status.h"
+#include "hive_seed.h"
 #include "segment_leftover.h"
-#include "emu/plumbing/segment_map.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -91,12 +91,11 @@ readiness wait_ready(int fd, int wait_ms, std::string& error, const char* who,
 // beside a running thread exits, under the thread sanitizer, with a report
 // of that thread, which fails the start.
 class module_install {
-public:
+  public:
     module_install(const boot_request& r, const dir_handle& dir)
         : copying_([this, &r, &dir] {
-              const std::string from = r.board.library_source.empty()
-                                           ? library_dir_of(r.bin_dir)
-                                           : r.board.library_source;
+              const std::string from = r.board.library_source.empty() ? library_dir_of(r.bin_dir)
+                                                                      : r.board.library_source;
               installed_ = install_libraries(dir, r.board.dir, from, problems_);
           }),
           dir_(r.board.dir) {}
@@ -108,7 +107,7 @@ public:
         log_installed_libraries(dir_, installed_, problems_);
     }
 
-private:
+  private:
     std::vector<std::string> installed_, problems_;
     std::jthread copying_;
     std::string dir_;
@@ -133,8 +132,7 @@ struct launch {
 // Starts `args` detached with a ready pipe (and `pass_fd` open in it, -1 for
 // none) and returns at once; its output goes to the handset's log, opened
 // through the checked directory `dir`.
-void launch_process(std::vector<std::string> args, const dir_handle& dir, int pass_fd,
-                    launch& p) {
+void launch_process(std::vector<std::string> args, const dir_handle& dir, int pass_fd, launch& p) {
     p.program = args[0];
     int pipe_fds[2];
     if (pipe2(pipe_fds, O_CLOEXEC) != 0)
@@ -227,9 +225,9 @@ bool boot_whole(const boot_request& r, const dir_handle& dir, std::string& error
     }
     launch board, devmgr;
     launch_process(board_args(r), dir, -1, board);
-    launch_process({r.bin_dir + "/zel-devmgr", "--handset", r.board.dir, "--wait-fd",
-                    std::to_string(go[0])},
-                   dir, go[0], devmgr);
+    launch_process(
+        {r.bin_dir + "/zel-devmgr", "--handset", r.board.dir, "--wait-fd", std::to_string(go[0])},
+        dir, go[0], devmgr);
     close(go[0]);
     module_install modules(r, dir); // after the forks: their children copy no thread
     std::string hive_error;
@@ -259,25 +257,6 @@ bool boot_whole(const boot_request& r, const dir_handle& dir, std::string& error
 
 } // namespace
 
-bool device_manager_running(const std::string& dir) {
-    std::string ignored;
-    const dir_handle d = handset_dir_open(dir, ignored);
-    return d && find_member(d, dir, kDeviceManagerMember).state == member_state::verified;
-}
-
-bool handset_running(const std::string& dir, pid_t* board_pid) {
-    std::string ignored;
-    const dir_handle d = handset_dir_open(dir, ignored);
-    if (!d)
-        return false;
-    const handset_member board = find_member(d, dir, kBoardMember);
-    if (board.state != member_state::verified)
-        return false;
-    if (board_pid)
-        *board_pid = board.pid;
-    return true;
-}
-
 bool handset_boot(const boot_request& r, std::string& error, std::string* note) {
     if (mkdir(r.board.dir.c_str(), 0700) != 0 && errno != EEXIST) {
         error = "cannot make " + r.board.dir + ": " + strerror(errno);
@@ -293,9 +272,9 @@ bool handset_boot(const boot_request& r, std::string& error, std::string* note) 
     if (find_member(dir, r.board.dir, kBoardMember).state != member_state::absent ||
         find_member(dir, r.board.dir, kDeviceManagerMember).state != member_state::absent) {
         const handset_status st = handset_status_read(r.board.dir);
-        error = st.problem.empty() ? "a handset already runs in " + r.board.dir
-                                   : "a handset was left half-running in " + r.board.dir + ": " +
-                                         st.problem;
+        error = st.problem.empty()
+                    ? "a handset already runs in " + r.board.dir
+                    : "a handset was left half-running in " + r.board.dir + ": " + st.problem;
         return false;
     }
     if (!r.board_only)
@@ -339,18 +318,6 @@ halt_outcome handset_stop(const std::string& dir, std::string& error,
 
 bool handset_halt(const std::string& dir, std::string& error) {
     return handset_stop(dir, error) == halt_outcome::halted;
-}
-
-bool board_request(const std::string& dir, const std::string& request, std::string& answer,
-                   std::string& error) {
-    if (!channel_request(dir, kBoardSocket, request, answer, error))
-        return false;
-    if (answer.rfind("ok", 0) == 0) {
-        answer = answer.size() > 3 ? answer.substr(3) : "";
-        return true;
-    }
-    error = answer.rfind("error: ", 0) == 0 ? answer.substr(7) : answer;
-    return false;
 }
 
 } // namespace zel

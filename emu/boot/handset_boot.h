@@ -5,6 +5,8 @@
 #define ZEL_EMU_BOOT_HANDSET_BOOT_H
 
 #include "emu/board/board.h"
+#include "emu/plumbing/board_protocol.h"
+#include "emu/process/handset_members.h"
 #include "emu/view/startup_phase.h"
 
 #include <functional>
@@ -35,12 +37,6 @@ struct boot_request {
 // after startup_wait_ms, returns true with a `note` saying so.
 bool handset_boot(const boot_request& request, std::string& error, std::string* note = nullptr);
 
-// Whether a device manager holds the handset in `dir`.
-bool device_manager_running(const std::string& dir);
-
-// Whether a board holds the handset in `dir`; its pid when it does.
-bool handset_running(const std::string& dir, pid_t* board_pid = nullptr);
-
 // Stops every process of the handset and removes its shared memory; the
 // registry hive stays. Only what is verifiably the handset's is stopped or
 // removed (handset_members.h, segment_leftover.h): a directory that does not
@@ -53,10 +49,6 @@ halt_outcome handset_stop(const std::string& dir, std::string& error,
                           const std::function<void(const std::string&)>& waiting = {});
 // handset_stop, true when it halted a handset.
 bool handset_halt(const std::string& dir, std::string& error);
-
-// One request to the board's control channel; the answer without "ok".
-bool board_request(const std::string& dir, const std::string& request, std::string& answer,
-                   std::string& error);
 
 } // namespace zel
 

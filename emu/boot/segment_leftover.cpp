@@ -1,9 +1,9 @@
 #include "segment_leftover.h"
 
 #include "emu/plumbing/handset_dir.h"
-#include "emu/process/handset_members.h"
 #include "emu/plumbing/handset_segment.h"
 #include "emu/plumbing/handset_shm_name.h"
+#include "emu/process/handset_members.h"
 
 #include <climits>
 #include <fcntl.h>

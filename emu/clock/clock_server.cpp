@@ -98,12 +98,13 @@ void* map_segment(int fd, uint32_t period_us, std::string& why) {
 }
 
 class clock_server {
-public:
-    clock_server(std::string dir, uint32_t period_us) : dir_(std::move(dir)), period_us_(period_us) {}
+  public:
+    clock_server(std::string dir, uint32_t period_us)
+        : dir_(std::move(dir)), period_us_(period_us) {}
 
     void serve(int listener);
 
-private:
+  private:
     void tick_run();
     void tick_all(std::vector<served_page>& pages);
     void admit(int connection);
@@ -299,8 +300,7 @@ int clock_server_run(const std::string& dir, uint32_t period_us) {
         handset_log(dir, "clockd", error);
         return 1;
     }
-    handset_log(dir, "clockd",
-                "pid " + std::to_string(getpid()) + " serves " + socket_name);
+    handset_log(dir, "clockd", "pid " + std::to_string(getpid()) + " serves " + socket_name);
     clock_server server(dir, period_us);
     server.serve(listener);
     // Whoever connects from here on finds no server and starts one.

@@ -1,9 +1,9 @@
 #include "clock_server_link.h"
 
-#include "emu/process/detached_spawn.h"
 #include "emu/plumbing/handset_dir.h"
 #include "emu/plumbing/handset_segment.h"
 #include "emu/plumbing/local_channel.h"
+#include "emu/process/detached_spawn.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -32,7 +32,8 @@ constexpr int kRetryMaxMs = 5000;
 constexpr uint64_t kStartGapNs = 2'000'000'000; // at most one server start per board this often
 
 timespec at_ns(uint64_t ns) {
-    return timespec{static_cast<time_t>(ns / 1'000'000'000u), static_cast<long>(ns % 1'000'000'000u)};
+    return timespec{static_cast<time_t>(ns / 1'000'000'000u),
+                    static_cast<long>(ns % 1'000'000'000u)};
 }
 
 } // namespace
@@ -53,9 +54,7 @@ sleep_clock_device::sleep_clock_device(sleep_clock_page& page, clock_mode mode,
 
 sleep_clock_device::~sleep_clock_device() {
     stop_.store(true);
-    {
-        std::lock_guard guard(state_mutex_);
-    }
+    { std::lock_guard guard(state_mutex_); }
     state_changed_.notify_all();
     if (wake_fd_ >= 0) {
         const uint64_t one = 1;
@@ -73,7 +72,8 @@ sleep_clock_device::~sleep_clock_device() {
 // Brings the live count up to the host clock, and starts or stops counting
 // when the enable bit changed (a driver may write it at any time).
 void sleep_clock_device::tick_locked() {
-    if (clock_update_count(page_, host_mono_ns()) == clock_update::needs_anchor && anchor_follow_enable(page_))
+    if (clock_update_count(page_, host_mono_ns()) == clock_update::needs_anchor &&
+        anchor_follow_enable(page_))
         announce_change();
 }
 
@@ -153,7 +153,8 @@ void sleep_clock_device::link_run() {
             continue;
         }
         told_failure = false;
-        handset_log(server_.handset_dir, "board", "clock ticked by the clock server in " + server_.dir);
+        handset_log(server_.handset_dir, "board",
+                    "clock ticked by the clock server in " + server_.dir);
         set_served(true);
         const bool stopping = watch_server(connection, why);
         set_served(false);

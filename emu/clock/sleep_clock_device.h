@@ -39,7 +39,7 @@ struct clock_server_place {
 };
 
 class sleep_clock_device {
-public:
+  public:
     sleep_clock_device(sleep_clock_page& page, clock_mode mode, uint32_t initial_count,
                        bool enabled, uint32_t update_period_us, clock_server_place server = {});
     ~sleep_clock_device();
@@ -50,7 +50,7 @@ public:
     void advance(uint32_t ticks);
     void enable(bool on);
 
-private:
+  private:
     void run();
     void tick_locked();
     void announce_change();

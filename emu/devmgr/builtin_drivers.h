@@ -14,7 +14,7 @@ namespace zel {
 class hive;
 
 struct builtin_driver {
-    std::string key;  // "Drivers\BuiltIn\ZelTime", the driver's registry context
+    std::string key; // "Drivers\BuiltIn\ZelTime", the driver's registry context
     std::string dll;
     std::string prefix;
     bool has_order = false;

@@ -4,15 +4,15 @@
 #include "emu/plumbing/handset_dir.h"
 #include "emu/plumbing/handset_dir_handle.h"
 #include "emu/plumbing/handset_log.h"
-#include "emu/registry/registry_hive.h"
-#include "emu/process/handset_members.h"
 #include "emu/plumbing/segment_map.h"
+#include "emu/process/handset_members.h"
+#include "emu/registry/registry_hive.h"
 
 #include <cctype>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <mutex>
@@ -37,7 +37,9 @@ struct loaded_driver {
     uint32_t open = 0;
 };
 
-std::u16string wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+std::u16string wide(const std::string& s) {
+    return std::u16string(s.begin(), s.end());
+}
 
 template <typename F> F entry_point(void* module, const std::string& prefix, const char* name) {
     return reinterpret_cast<F>(dlsym(module, (prefix + "_" + name).c_str()));
@@ -78,15 +80,17 @@ bool load(const std::string& dir, loaded_driver& d) {
         return true;
     }
     d.open = open ? open(d.device, 0, 0) : 0;
-    handset_log(dir, "devmgr", d.entry.prefix + " up: device " + std::to_string(d.device) +
-                                   ", open " + std::to_string(d.open));
+    handset_log(dir, "devmgr",
+                d.entry.prefix + " up: device " + std::to_string(d.device) + ", open " +
+                    std::to_string(d.open));
     return true;
 }
 
 void unload(const std::string& dir, loaded_driver& d) {
     if (auto close = entry_point<close_fn>(d.module, d.entry.prefix, "Close"); close && d.open)
         close(d.open);
-    if (auto deinit = entry_point<deinit_fn>(d.module, d.entry.prefix, "Deinit"); deinit && d.device)
+    if (auto deinit = entry_point<deinit_fn>(d.module, d.entry.prefix, "Deinit");
+        deinit && d.device)
         deinit(d.device);
     // The driver's tasks run for the life of the process; unloading the
     // module under them would pull their code away, so it stays mapped
@@ -212,8 +216,9 @@ int device_manager_run(const std::string& dir, int ready_fd, int wait_fd) {
         sigwait(&stop, &sig);
         std::lock_guard guard(loading);
         if (!loaded) {
-            handset_log(dir, "devmgr", std::string("stopped by ") + strsignal(sig) +
-                                           " during the drivers' start-up");
+            handset_log(dir, "devmgr",
+                        std::string("stopped by ") + strsignal(sig) +
+                            " during the drivers' start-up");
             unlinkat(handle.fd(), kDevmgrPidFile, 0);
             _exit(0);
         }

@@ -7,8 +7,8 @@
 // `wakes`, then wakes sleepers when `waiters` is not 0. (Sequentially
 // consistent atomics throughout, so that the two sides' first steps are
 // ordered.)
-#include "event_namespace.h"
 #include "emu/plumbing/futex.h"
+#include "event_namespace.h"
 #include "platform/core_events.h"
 
 namespace zel {

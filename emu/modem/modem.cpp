@@ -79,8 +79,8 @@ bool modem_device::start(std::string& error) {
     std::string sync = options_.silent ? "never (silent)"
                                        : std::to_string(options_.sync_delay_ms) + " ms after 0x400";
     handset_log(dir_, "modem",
-                "up at " + stamp_utc_text(p.stamp) + "; sync word " + sync +
-                    "; 0x100 of entry 0 " + (options_.state_clear ? "left clear" : "set"));
+                "up at " + stamp_utc_text(p.stamp) + "; sync word " + sync + "; 0x100 of entry 0 " +
+                    (options_.state_clear ? "left clear" : "set"));
     return true;
 }
 

@@ -3,7 +3,7 @@
 // (modem_protocol.h), answers the start-up handshake through the shared
 // memory (modem_shared.h), and takes the board's "modem ..." requests.
 //
-//   modem.cpp           its time, the pairs it sends, its control requests
+//   modem.cpp           its time, the pairs it sends, its board requests
 //   modem_server.cpp    the socket: registrations, requests, user time
 //   modem_sync.cpp      the handshake: item 83 after 0x400 in entry 0
 //
@@ -12,8 +12,8 @@
 #define ZEL_EMU_MODEM_MODEM_H
 
 #include "emu/plumbing/handset_segment.h"
-#include "modem_options.h"
 #include "emu/plumbing/modem_shared.h"
+#include "modem_options.h"
 
 #include <atomic>
 #include <chrono>
@@ -41,7 +41,7 @@ class modem_device {
     // it clear, sets 0x100 in entry 0. False with a reason when it cannot.
     bool start(std::string& error);
     // Stops both threads and closes every connection; later requests from
-    // the board are still answered (the board's control requests run on
+    // the board are still answered (the board's requests run on
     // threads of their own, and one may come in while the board halts).
     void stop();
 

@@ -84,7 +84,8 @@ int modem_device::drop_idle_locked() {
     for (const connection& c : connections_) {
         if (c.registered)
             continue;
-        const auto due = std::chrono::ceil<std::chrono::milliseconds>(c.last + kModemIdleTimeout - now);
+        const auto due =
+            std::chrono::ceil<std::chrono::milliseconds>(c.last + kModemIdleTimeout - now);
         const int ms = static_cast<int>(std::max<int64_t>(due.count(), 1));
         timeout_ms = timeout_ms < 0 ? ms : std::min(timeout_ms, ms);
     }
@@ -136,8 +137,8 @@ void modem_device::serve_packet(const connection& c, const std::string& packet) 
 void modem_device::refuse(const connection& c, const std::string& why, const std::string& packet) {
     reply(c.fd, "error: " + why);
     handset_log(dir_, "modem",
-                "refused \"" + packet.substr(0, 80) + "\" from pid " + std::to_string(c.pid) + ": " +
-                    why);
+                "refused \"" + packet.substr(0, 80) + "\" from pid " + std::to_string(c.pid) +
+                    ": " + why);
 }
 
 void modem_device::serve() {

@@ -6,9 +6,9 @@
 // again every half second and ends with its registration.
 #include "emu/plumbing/handset_log.h"
 #include "emu/plumbing/local_channel.h"
+#include "emu/plumbing/radio_protocol.h"
 #include "peer.h"
 #include "platform/radio_link.h"
-#include "emu/plumbing/radio_protocol.h"
 
 #include <atomic>
 #include <chrono>
@@ -50,8 +50,9 @@ void serve(registration& r) {
                 break; // the board went away
             ril_nitz_record record;
             std::string why;
-            if (n > 0 && zel::parse_nitz_message(std::string_view(buf, static_cast<size_t>(n)),
-                                                 record, why) &&
+            if (n > 0 &&
+                zel::parse_nitz_message(std::string_view(buf, static_cast<size_t>(n)), record,
+                                        why) &&
                 (r.classes & kNitzClass) && r.active.load())
                 r.notify(kNitzCode, &record, sizeof record, r.parameter);
         }
@@ -84,7 +85,7 @@ ZEL_PEER int32_t RIL_Initialize(uint32_t, ril_result_callback, ril_notify_callba
 ZEL_PEER int32_t RIL_Deinitialize(uint32_t handle) {
     if (handle == 0 || handle > kSlots || !g_slots[handle - 1].active.exchange(false))
         return kInvalidArgument;
-    zel::handset_log(zel::peer::handset_dir(), "ril", "registration " + std::to_string(handle) +
-                                                          " ended");
+    zel::handset_log(zel::peer::handset_dir(), "ril",
+                     "registration " + std::to_string(handle) + " ended");
     return 0;
 }

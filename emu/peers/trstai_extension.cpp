@@ -2,9 +2,9 @@
 // Registration starts a thread that hands every base pair the modem sends
 // to time_tod_set_apps_bases; requests and user time are one message each,
 // answered by the modem within kModemTimeoutMs or given up.
-#include "extension.h"
 #include "emu/plumbing/local_channel.h"
 #include "emu/plumbing/modem_protocol.h"
+#include "extension.h"
 #include "peer.h"
 #include "platform/modem_link.h"
 

@@ -52,8 +52,8 @@ attach_report attach_state_now() {
     // The old segment stays mapped in this process after its handset is
     // halted (the board marks it halting, then unlinks it).
     const uint64_t mine = n.mapped->header.boot_id;
-    const std::string gone = "the handset this process attached to in " + n.dir + " (boot " +
-                             boot_text(mine) + ") ";
+    const std::string gone =
+        "the handset this process attached to in " + n.dir + " (boot " + boot_text(mine) + ") ";
     const std::string restart = "; a process belongs to the boot it attached to: start it again";
     segment_mapping now = segment_map(n.dir);
     const uint64_t current = now.segment ? now.segment->header.boot_id : 0;

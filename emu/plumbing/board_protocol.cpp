@@ -1,6 +1,8 @@
 #include "board_protocol.h"
 
+#include "handset_dir.h"
 #include "input_bounds.h"
+#include "local_channel.h"
 #include "number_text.h"
 #include "radio_protocol.h"
 
@@ -82,6 +84,18 @@ bool parse_board_command(const std::string& request, board_command& command, std
     if (ok)
         command = c;
     return ok;
+}
+
+bool board_request(const std::string& dir, const std::string& request, std::string& answer,
+                   std::string& error) {
+    if (!channel_request(dir, kBoardSocket, request, answer, error))
+        return false;
+    if (answer.rfind("ok", 0) == 0) {
+        answer = answer.size() > 3 ? answer.substr(3) : "";
+        return true;
+    }
+    error = answer.rfind("error: ", 0) == 0 ? answer.substr(7) : answer;
+    return false;
 }
 
 } // namespace zel

@@ -1,4 +1,4 @@
-// The board's control channel, DIR/board.sock: one request a packet, a
+// The board channel, DIR/board.sock: one request a packet, a
 // line of words; the answer starts with "ok" or "error: ".
 //
 //   ping
@@ -44,6 +44,11 @@ struct board_command {
 
 // False with the reason the board refuses it.
 bool parse_board_command(const std::string& request, board_command& command, std::string& why);
+
+// One request to the board channel of the handset in `dir`; the answer
+// without its "ok", or false with the board's reason (or the channel's).
+bool board_request(const std::string& dir, const std::string& request, std::string& answer,
+                   std::string& error);
 
 } // namespace zel
 

@@ -15,7 +15,9 @@ namespace {
 // Links followed from the named path to the directory, at most.
 constexpr int kMaxLinks = 8;
 
-std::string uid_text(uid_t uid) { return "uid " + std::to_string(uid); }
+std::string uid_text(uid_t uid) {
+    return "uid " + std::to_string(uid);
+}
 
 // "a/b/c/" is "a/b" and "c"; "c" is "." and "c"; "/c" is "/" and "c".
 void split_last(std::string path, std::string& parent, std::string& last) {
@@ -41,15 +43,15 @@ bool check_dir(int fd, const std::string& shown, std::string& error) {
         return false;
     }
     if (st.st_uid != geteuid()) {
-        error = "refusing handset directory " + shown + ": it belongs to " +
-                uid_text(st.st_uid) + ", not to you (" + uid_text(geteuid()) + ")";
+        error = "refusing handset directory " + shown + ": it belongs to " + uid_text(st.st_uid) +
+                ", not to you (" + uid_text(geteuid()) + ")";
         return false;
     }
     if (st.st_mode & (S_IWGRP | S_IWOTH)) {
         char mode[8];
         std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-        error = "refusing handset directory " + shown + ": other users can write it (mode " +
-                mode + "); make it yours alone with chmod 700 " + shown;
+        error = "refusing handset directory " + shown + ": other users can write it (mode " + mode +
+                "); make it yours alone with chmod 700 " + shown;
         return false;
     }
     return true;
@@ -139,8 +141,8 @@ dir_handle handset_dir_open(const std::string& dir, std::string& error) {
     return dir_handle(open_dir_at(AT_FDCWD, dir, dir, kMaxLinks, error));
 }
 
-dir_handle handset_subdir_open(const dir_handle& parent, const char* name,
-                               const std::string& shown, std::string& error) {
+dir_handle handset_subdir_open(const dir_handle& parent, const char* name, const std::string& shown,
+                               std::string& error) {
     const int fd = openat(parent.fd(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ELOOP)

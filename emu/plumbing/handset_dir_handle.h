@@ -12,7 +12,7 @@
 namespace zel {
 
 class dir_handle {
-public:
+  public:
     dir_handle() = default;
     explicit dir_handle(int fd) : fd_(fd) {}
     ~dir_handle();
@@ -34,7 +34,7 @@ public:
     // started process opens before it runs).
     std::string at(const std::string& name) const;
 
-private:
+  private:
     int fd_ = -1;
 };
 
@@ -48,8 +48,8 @@ dir_handle handset_dir_open(const std::string& dir, std::string& error);
 
 // The directory `name` of the handset directory `parent` (DIR/lib): never
 // through a link, held to the same rule. `shown` is its path for messages.
-dir_handle handset_subdir_open(const dir_handle& parent, const char* name,
-                               const std::string& shown, std::string& error);
+dir_handle handset_subdir_open(const dir_handle& parent, const char* name, const std::string& shown,
+                               std::string& error);
 
 // Opens the file `name` of `dir` with `flags` (O_CREAT with mode 0600), never
 // through a link; -1 with errno set on failure.

@@ -25,7 +25,9 @@ inline constexpr uint32_t kSegmentVersion = 4;
 inline constexpr uint32_t kTickRate = 32768; // sleep-clock ticks per second
 
 // Milliseconds to ticks, rounded up: 131,040,000 ms is 0xFFF00000 ticks.
-inline uint64_t ms_to_ticks(uint64_t ms) { return (ms * kTickRate + 999) / 1000; }
+inline uint64_t ms_to_ticks(uint64_t ms) {
+    return (ms * kTickRate + 999) / 1000;
+}
 
 inline constexpr uint32_t kTickPagePhys = 0xC0100000u;
 inline constexpr uint32_t kTickPageSize = 0x1000u;
@@ -78,7 +80,8 @@ struct sleep_clock_page {
     }
 };
 static_assert(std::atomic<uint64_t>::is_always_lock_free);
-static_assert(offsetof(sleep_clock_page, published) == 0); // count register: its high half, offset 4
+static_assert(offsetof(sleep_clock_page, published) ==
+              0); // count register: its high half, offset 4
 static_assert(offsetof(sleep_clock_page, control) == 8);
 static_assert(sizeof(sleep_clock_page) <= kTickPageSize);
 
@@ -99,8 +102,8 @@ struct kernel_header {
     uint32_t version;
     uint32_t segment_size;
     uint32_t board_pid;
-    uint64_t boot_id;          // random, one per boot
-    int64_t boot_utc_ns;       // host UTC when the timeline was 0
+    uint64_t boot_id;    // random, one per boot
+    int64_t boot_utc_ns; // host UTC when the timeline was 0
     std::atomic<segment_state> state;
     device_manager_record devmgr;
 };
@@ -143,10 +146,10 @@ struct handset_segment {
     alignas(64) int_lock lock;
     alignas(64) lock_watch_record lock_watch;
     alignas(64) unsigned char time_section[kTimeSectionSize]; // the library's shared record
-    alignas(64) unsigned char journal[kJournalSize];         // kernel notice journal
-    alignas(64) unsigned char events[kEventsSize];           // kernel object namespace
-    alignas(64) unsigned char modem[kModemSize];             // smem items and state entries
-    alignas(64) unsigned char kernel_misc[kKernelMiscSize];  // platform clock, time zone
+    alignas(64) unsigned char journal[kJournalSize];          // kernel notice journal
+    alignas(64) unsigned char events[kEventsSize];            // kernel object namespace
+    alignas(64) unsigned char modem[kModemSize];              // smem items and state entries
+    alignas(64) unsigned char kernel_misc[kKernelMiscSize];   // platform clock, time zone
 };
 static_assert(offsetof(handset_segment, clock) == 0);
 

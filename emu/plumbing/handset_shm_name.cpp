@@ -8,7 +8,9 @@ namespace zel {
 
 namespace {
 
-std::string prefix() { return "/zel-time." + std::to_string(geteuid()) + "."; }
+std::string prefix() {
+    return "/zel-time." + std::to_string(geteuid()) + ".";
+}
 
 } // namespace
 

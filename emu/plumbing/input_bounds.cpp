@@ -49,8 +49,8 @@ bool user_date_check(const jul_date& date, std::string& why) {
     const jul_date first{1980, 1, 6, 0, 0, 0, 0};
     const jul_date last{2116, 2, 6, 6, 28, 15, 0};
     if (fields_of(date) < fields_of(first) || fields_of(date) > fields_of(last))
-        return fail(why, std::string("the time service's calendar runs from ") +
-                             kCalendarRangeText);
+        return fail(why,
+                    std::string("the time service's calendar runs from ") + kCalendarRangeText);
     return true;
 }
 

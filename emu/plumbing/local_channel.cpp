@@ -94,8 +94,7 @@ std::string answer_packet(const std::string& buf, ssize_t length,
 }
 
 // Answers requests until the peer closes or the connection is shut down.
-void serve_requests(int connection,
-                    const std::function<std::string(const std::string&)>& handler) {
+void serve_requests(int connection, const std::function<std::string(const std::string&)>& handler) {
     std::string buf(kMaxPacket, '\0');
     for (;;) {
         ssize_t n = recv(connection, buf.data(), buf.size(), MSG_TRUNC);
@@ -170,8 +169,8 @@ void admit(live_connections& live, int c, const channel_limits& limits,
     // The evicted connection's thread is let go before another is made, so
     // that no more threads than places ever run.
     const auto room = [&] { return live.list.size() < limits.max_connections; };
-    if (!room() && (!evict_idlest(live) ||
-                    !live.ended.wait_for(guard, std::chrono::seconds(1), room))) {
+    if (!room() &&
+        (!evict_idlest(live) || !live.ended.wait_for(guard, std::chrono::seconds(1), room))) {
         guard.unlock();
         channel_refuse(c, "busy: " + std::to_string(limits.max_connections) +
                               " requests are being answered; try again");

@@ -9,7 +9,9 @@ namespace zel {
 namespace {
 
 // The number as it came, to be echoed in an error.
-std::string quoted(const std::string& text) { return "\"" + printable_text(text) + "\""; }
+std::string quoted(const std::string& text) {
+    return "\"" + printable_text(text) + "\"";
+}
 
 } // namespace
 

@@ -113,12 +113,13 @@ mapping_share process_maps_same(uint32_t pid, const void* address) {
     const auto at = reinterpret_cast<unsigned long>(address);
     map_line mine;
     bool found = false;
-    if (!scan_maps("/proc/self/maps",
-                   [&](const map_line& m) {
-                       mine = m;
-                       return m.start <= at && at < m.end;
-                   },
-                   found) ||
+    if (!scan_maps(
+            "/proc/self/maps",
+            [&](const map_line& m) {
+                mine = m;
+                return m.start <= at && at < m.end;
+            },
+            found) ||
         !found)
         return mapping_share::unknown;
     if (mine.inode == 0) // private memory: no other process sees it
@@ -126,11 +127,12 @@ mapping_share process_maps_same(uint32_t pid, const void* address) {
                                                       : mapping_share::does_not;
     char path[64];
     snprintf(path, sizeof path, "/proc/%u/maps", pid);
-    if (!scan_maps(path,
-                   [&](const map_line& m) {
-                       return m.inode == mine.inode && strcmp(m.dev, mine.dev) == 0;
-                   },
-                   found))
+    if (!scan_maps(
+            path,
+            [&](const map_line& m) {
+                return m.inode == mine.inode && strcmp(m.dev, mine.dev) == 0;
+            },
+            found))
         return mapping_share::unknown;
     return found ? mapping_share::shares : mapping_share::does_not;
 }

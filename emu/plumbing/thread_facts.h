@@ -20,8 +20,8 @@ enum class thread_run : uint8_t {
 
 struct thread_facts {
     thread_run run = thread_run::gone;
-    uint32_t pid = 0;  // its process; 0 when not known
-    std::string name;  // that process's name as it set it (outside text)
+    uint32_t pid = 0; // its process; 0 when not known
+    std::string name; // that process's name as it set it (outside text)
 };
 
 thread_facts thread_facts_read(uint32_t tid);

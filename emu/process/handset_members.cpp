@@ -5,9 +5,9 @@
 
 #include <cerrno>
 #include <climits>
-#include <dirent.h>
 #include <csignal>
 #include <cstdio>
+#include <dirent.h>
 #include <fstream>
 #include <poll.h>
 #include <sys/file.h>
@@ -27,8 +27,12 @@ constexpr int kTermWaitMs = 5000;
 
 // Called by number: the C library's own declarations of these are not
 // usable from C++ everywhere we build.
-int pidfd_open(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
-void pidfd_signal(int pidfd, int sig) { syscall(SYS_pidfd_send_signal, pidfd, sig, nullptr, 0); }
+int pidfd_open(pid_t pid) {
+    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+}
+void pidfd_signal(int pidfd, int sig) {
+    syscall(SYS_pidfd_send_signal, pidfd, sig, nullptr, 0);
+}
 
 constexpr int kKillWaitMs = 1000;
 constexpr int kSayWaitMs = 1000; // a stop that takes longer says what it waits for
@@ -58,7 +62,8 @@ std::string process_state_text(pid_t pid) {
     std::string stat;
     std::getline(in, stat);
     const size_t paren = stat.rfind(')'); // the name may hold blanks and ')'
-    const char state = paren != std::string::npos && paren + 2 < stat.size() ? stat[paren + 2] : '?';
+    const char state =
+        paren != std::string::npos && paren + 2 < stat.size() ? stat[paren + 2] : '?';
     switch (state) {
     case 'R':
         return "running";
@@ -78,7 +83,9 @@ std::string process_state_text(pid_t pid) {
 
 // Whether another process holds a lock on the file open on `fd`: a shared
 // lock of ours is refused then.
-bool lock_is_held(int fd) { return flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK; }
+bool lock_is_held(int fd) {
+    return flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+}
 
 } // namespace
 
@@ -88,7 +95,8 @@ handset_member::~handset_member() {
 }
 
 handset_member::handset_member(handset_member&& other) noexcept
-    : kind(other.kind), state(other.state), pid(other.pid), why(std::move(other.why)), pidfd_(other.pidfd_) {
+    : kind(other.kind), state(other.state), pid(other.pid), why(std::move(other.why)),
+      pidfd_(other.pidfd_) {
     other.pidfd_ = -1;
 }
 
@@ -197,8 +205,7 @@ handset_member find_member(const dir_handle& dir, const std::string& shown,
     const std::string pid_file = handset_path(shown, kind.pid_file);
     uint32_t pid = 0;
     std::string why;
-    if (!parse_u32(handset_file_line(dir, kind.pid_file), pid, why) || pid == 0 ||
-        pid > INT_MAX) {
+    if (!parse_u32(handset_file_line(dir, kind.pid_file), pid, why) || pid == 0 || pid > INT_MAX) {
         m.why = pid_file + " names no process";
         return m;
     }
@@ -224,6 +231,25 @@ handset_member find_member(const dir_handle& dir, const std::string& shown,
     m.state = member_state::verified;
     m.why.clear();
     return m;
+}
+
+bool device_manager_running(const std::string& dir) {
+    std::string ignored;
+    const dir_handle d = handset_dir_open(dir, ignored);
+    return d && find_member(d, dir, kDeviceManagerMember).state == member_state::verified;
+}
+
+bool handset_running(const std::string& dir, pid_t* board_pid) {
+    std::string ignored;
+    const dir_handle d = handset_dir_open(dir, ignored);
+    if (!d)
+        return false;
+    const handset_member board = find_member(d, dir, kBoardMember);
+    if (board.state != member_state::verified)
+        return false;
+    if (board_pid)
+        *board_pid = board.pid;
+    return true;
 }
 
 } // namespace zel

@@ -3,9 +3,9 @@
 // DIR/board.pid, the device manager likewise with devmgr.lock and
 // devmgr.pid. Anyone who could write those files could name any process, so
 // a pid is taken for a member only when the kernel says that very process
-// holds the lock (its descriptors' fdinfo), and it runs the member's program as this user; it is then
-// held by a pid file descriptor, so that a signal reaches that process and
-// never one that took its number after it ended.
+// holds the lock (its descriptors' fdinfo), and it runs the member's program as this user; it is
+// then held by a pid file descriptor, so that a signal reaches that process and never one that took
+// its number after it ended.
 #ifndef ZEL_EMU_PROCESS_HANDSET_MEMBERS_H
 #define ZEL_EMU_PROCESS_HANDSET_MEMBERS_H
 
@@ -33,7 +33,7 @@ enum class member_state {
 };
 
 class handset_member {
-public:
+  public:
     explicit handset_member(const member_kind& k) : kind(k) {}
     ~handset_member();
     handset_member(handset_member&& other) noexcept;
@@ -51,7 +51,7 @@ public:
     // is told once what the stop waits for.
     void stop(const std::function<void(const std::string&)>& waiting = {});
 
-private:
+  private:
     friend handset_member find_member(const dir_handle&, const std::string&, const member_kind&);
     int pidfd_ = -1;
 };
@@ -76,6 +76,12 @@ bool holds_file_lock(pid_t pid, int fd);
 // it waits that out, up to kMemberLockWaitMs.
 inline constexpr int kMemberLockWaitMs = 200;
 bool member_lock_take(int fd);
+
+// Whether a device manager holds the handset in `dir`.
+bool device_manager_running(const std::string& dir);
+
+// Whether a board holds the handset in `dir`; its pid when it does.
+bool handset_running(const std::string& dir, pid_t* board_pid = nullptr);
 
 } // namespace zel
 

@@ -34,9 +34,8 @@ bool is_platform_library(const std::string& name) {
         name.compare(0, so, "libzel_time") == 0)
         return false;
     const std::string major = name.substr(so + 4);
-    return !major.empty() && std::all_of(major.begin(), major.end(), [](char c) {
-        return c >= '0' && c <= '9';
-    });
+    return !major.empty() &&
+           std::all_of(major.begin(), major.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // Writes all of `data`; false with errno set when it cannot. A write that
@@ -87,8 +86,8 @@ bool copy_file(const std::string& from, const dir_handle& lib, const std::string
         return true;
     }
     const std::string tmp = to + ".new";
-    int out = openat(lib.fd(), tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
-                     0700);
+    int out =
+        openat(lib.fd(), tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0700);
     bool ok = out >= 0;
     // In the kernel, without a trip through this process (the modules are
     // megabytes, copied at every boot); through a buffer where the kernel
@@ -96,7 +95,8 @@ bool copy_file(const std::string& from, const dir_handle& lib, const std::string
     ssize_t n = 0;
     while (ok && (n = copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0)) > 0) {
     }
-    if (ok && n < 0 && (errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP || errno == ENOSYS)) {
+    if (ok && n < 0 &&
+        (errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP || errno == ENOSYS)) {
         char buf[1 << 16];
         while ((n = read(in, buf, sizeof buf)) > 0 && write_all(out, buf, static_cast<size_t>(n))) {
         }

@@ -5,8 +5,8 @@
 #include "reg_file.h"
 
 #include "emu/plumbing/printable_text.h"
-#include "reg_file_syntax.h"
 #include "emu/registry/registry_text.h"
+#include "reg_file_syntax.h"
 
 #include <cctype>
 #include <strings.h>

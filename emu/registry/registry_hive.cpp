@@ -62,7 +62,8 @@ std::unique_ptr<hive> hive::open(const std::string& dir, uint32_t& code, std::st
 
 std::unique_ptr<hive> hive::create(std::string& error) {
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc =
+        sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     std::unique_ptr<hive> h(new hive(db, "(new, in memory)"));
     uint32_t code = rc == SQLITE_OK ? h->configure() : h->failed(rc, "cannot open");
     std::string why;

@@ -1,8 +1,8 @@
 #include "handset_status.h"
 
-#include "emu/boot/handset_boot.h"
 #include "emu/plumbing/modem_shared.h"
 #include "emu/plumbing/segment_map.h"
+#include "emu/process/handset_members.h"
 
 namespace zel {
 
@@ -41,10 +41,11 @@ handset_status handset_status_read(const std::string& dir) {
     }
     if (!s.running) {
         if (s.device_manager)
-            s.problem = "the board is not running, but a device manager" +
-                        (s.device_manager_pid ? " (pid " + std::to_string(s.device_manager_pid) + ")"
-                                              : std::string()) +
-                        " still does: " + kRebootHint;
+            s.problem =
+                "the board is not running, but a device manager" +
+                (s.device_manager_pid ? " (pid " + std::to_string(s.device_manager_pid) + ")"
+                                      : std::string()) +
+                " still does: " + kRebootHint;
         return s;
     }
     if (!s.boot_id) {

@@ -23,8 +23,8 @@ struct handset_status {
     bool manual_clock = false;
     bool clock_enabled = false;
     uint32_t count = 0;
-    uint64_t timeline = 0; // ticks run since boot
-    int64_t boot_utc_ns = 0; // host UTC when the time line was 0
+    uint64_t timeline = 0;        // ticks run since boot
+    int64_t boot_utc_ns = 0;      // host UTC when the time line was 0
     lock_holder lock;             // the interrupt lock's holder; tid 0 when free
     uint32_t lock_recoveries = 0; // locks taken over from a dead holder
     // One line: what is wrong and the way out; empty when nothing is.

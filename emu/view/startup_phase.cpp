@@ -1,7 +1,7 @@
 #include "startup_phase.h"
 
-#include "lock_holder.h"
 #include "emu/plumbing/modem_shared.h"
+#include "lock_holder.h"
 #include "notice_journal_view.h"
 
 namespace zel {
@@ -79,8 +79,9 @@ std::string handshake_wait_text(const startup_phase& phase) {
 }
 
 uint32_t handshake_ticks_left(const startup_phase& phase) {
-    return phase.ticks_waited >= kHandshakeTimeoutTicks ? 0
-                                                        : kHandshakeTimeoutTicks - phase.ticks_waited;
+    return phase.ticks_waited >= kHandshakeTimeoutTicks
+               ? 0
+               : kHandshakeTimeoutTicks - phase.ticks_waited;
 }
 
 } // namespace zel

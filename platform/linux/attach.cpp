@@ -9,9 +9,9 @@
 #include "emu/plumbing/attach_state.h"
 #include "emu/plumbing/handset_dir.h"
 #include "emu/plumbing/handset_log.h"
-#include "platform/core.h"
 #include "emu/plumbing/segment_map.h"
 #include "emu/plumbing/thread_facts.h"
+#include "platform/core.h"
 
 #include <cstring>
 #include <dlfcn.h>
@@ -139,10 +139,18 @@ void* module_handle(const void* address) {
 
 } // namespace
 
-const std::string& attached_dir() { return attached_dir_storage(); }
-bool segment_is_shared() { return g_mapping.segment != nullptr; }
-int segment_fd() { return g_mapping.fd; }
-bool mappings_kept() { return g_keep_mappings.load(std::memory_order_relaxed); }
+const std::string& attached_dir() {
+    return attached_dir_storage();
+}
+bool segment_is_shared() {
+    return g_mapping.segment != nullptr;
+}
+int segment_fd() {
+    return g_mapping.fd;
+}
+bool mappings_kept() {
+    return g_keep_mappings.load(std::memory_order_relaxed);
+}
 
 bool host_reattach(const char* dir) {
     std::lock_guard guard(g_mutex);
@@ -192,7 +200,9 @@ extern "C" void core_module_detach(core_module_entry entry) {
     }
 }
 
-extern "C" void* core_shared_section(void) { return zel::segment()->time_section; }
+extern "C" void* core_shared_section(void) {
+    return zel::segment()->time_section;
+}
 
 extern "C" void core_disable_thread_calls(void*) {
     // The host loader sends no thread notifications to begin with.

@@ -22,7 +22,9 @@ namespace zel {
 // while its threads run (host_reattach); the load is a plain one on the
 // hosts we build for.
 extern std::atomic<handset_segment*> g_segment;
-inline handset_segment* segment() { return g_segment.load(std::memory_order_acquire); }
+inline handset_segment* segment() {
+    return g_segment.load(std::memory_order_acquire);
+}
 // True when segment() is a booted handset's.
 bool segment_is_shared();
 // The handset segment's descriptor (-1 for the private one), from which

@@ -34,8 +34,7 @@ extern "C" {
 /* `address` is any address inside the module, which finds its handle;
  * [slots, slots_end) are its CORE_BOUND_SLOTs, which a move to another
  * handset zeroes. */
-void core_module_attach(core_module_entry entry, const void* address, char* slots,
-                        char* slots_end);
+void core_module_attach(core_module_entry entry, const void* address, char* slots, char* slots_end);
 void core_module_detach(core_module_entry entry);
 
 /* A module's CORE_BOUND_SLOTs share one section of their own, which the

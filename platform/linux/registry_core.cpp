@@ -5,8 +5,8 @@
 // slot. Handles die with the connection they were opened on.
 #include "platform/core_registry.h"
 
-#include "registry_process.h"
 #include "emu/registry/registry_text.h"
+#include "registry_process.h"
 
 #include <cstring>
 

@@ -5,9 +5,13 @@
 
 namespace zel {
 
-uint64_t clock_timeline() { return segment()->clock.timeline.load(std::memory_order_acquire); }
+uint64_t clock_timeline() {
+    return segment()->clock.timeline.load(std::memory_order_acquire);
+}
 
-uint32_t clock_changes() { return segment()->clock.changes.load(std::memory_order_acquire); }
+uint32_t clock_changes() {
+    return segment()->clock.changes.load(std::memory_order_acquire);
+}
 
 void clock_wait(uint32_t seen, uint64_t deadline) {
     sleep_clock_page& clock = segment()->clock;

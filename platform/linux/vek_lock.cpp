@@ -37,7 +37,8 @@
 #include <unistd.h>
 
 static_assert(offsetof(zel::int_lock, word) == offsetof(vek_int_lock_words, word));
-static_assert(zel::kLockOwnerMask == vek_int_lock_owner_mask && zel::kLockWaiters == vek_int_lock_waiters);
+static_assert(zel::kLockOwnerMask == vek_int_lock_owner_mask &&
+              zel::kLockWaiters == vek_int_lock_waiters);
 
 std::atomic<vek_int_lock_words*> vek_int_lock_now{nullptr};
 __thread uint32_t vek_thread_id __attribute__((tls_model("initial-exec")));
@@ -72,10 +73,14 @@ constexpr int kMaxPauses = 256;
 constexpr uint64_t kDeadHolderCheckNs = 10'000'000; // 10 ms
 
 // A forked child's one thread inherits the forking thread's cached id.
-void forget_tid_in_child() { vek_thread_id = 0; }
+void forget_tid_in_child() {
+    vek_thread_id = 0;
+}
 [[maybe_unused]] const int g_atfork = pthread_atfork(nullptr, nullptr, forget_tid_in_child);
 
-inline void cpu_relax() { __builtin_ia32_pause(); }
+inline void cpu_relax() {
+    __builtin_ia32_pause();
+}
 
 // Waits, then looks; a look that finds the word free tries to take it.
 // Backing off exponentially also spreads the spinners' looks, so that a
@@ -86,8 +91,8 @@ bool try_spin(std::atomic<uint32_t>& w, uint32_t me) {
         for (int p = 0; p < pauses; ++p)
             cpu_relax();
         uint32_t cur = w.load(std::memory_order_relaxed);
-        if (cur == 0 && w.compare_exchange_weak(cur, me, std::memory_order_acquire,
-                                                std::memory_order_relaxed))
+        if (cur == 0 &&
+            w.compare_exchange_weak(cur, me, std::memory_order_acquire, std::memory_order_relaxed))
             return true;
         if (pauses < kMaxPauses)
             pauses <<= 1;
@@ -128,8 +133,8 @@ bool try_spin(std::atomic<uint32_t>& w, uint32_t me) {
 
 } // namespace
 
-extern "C" [[gnu::noinline]] uint32_t vek_int_lock_contended(std::atomic<uint32_t>* w, uint32_t seen,
-                                                          uint32_t me) {
+extern "C" [[gnu::noinline]] uint32_t vek_int_lock_contended(std::atomic<uint32_t>* w,
+                                                             uint32_t seen, uint32_t me) {
     if ((seen & kOwnerMask) == me)
         return 1; // nested: the outer stretch keeps the lock
     lock_slow(*w, me);

@@ -27,8 +27,12 @@ struct timer_record {
 static_assert(sizeof(task_record) <= sizeof(vek_task));
 static_assert(sizeof(timer_record) <= sizeof(vek_timer));
 
-inline task_record* task_rec(vek_task* t) { return reinterpret_cast<task_record*>(t); }
-inline timer_record* timer_rec(vek_timer* t) { return reinterpret_cast<timer_record*>(t); }
+inline task_record* task_rec(vek_task* t) {
+    return reinterpret_cast<task_record*>(t);
+}
+inline timer_record* timer_rec(vek_timer* t) {
+    return reinterpret_cast<timer_record*>(t);
+}
 
 } // namespace zel
 

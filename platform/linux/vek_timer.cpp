@@ -2,8 +2,8 @@
 // timer gets one service thread, which sleeps until the earliest deadline
 // and sets the timer's signals on its task when the time line passes it.
 #include "attach.h"
-#include "sleep_clock_wait.h"
 #include "platform/vek.h"
+#include "sleep_clock_wait.h"
 #include "vek_records.h"
 
 #include <algorithm>

@@ -1,13 +1,13 @@
 // boot, halt, status and the board's requests.
 #include "binding.h"
 
-#include "tools/drive/boot_options.h"
-#include "tools/drive/handset_access.h"
 #include "emu/boot/handset_boot.h"
 #include "emu/plumbing/handset_dir.h"
-#include "emu/view/handset_status.h"
 #include "emu/plumbing/number_text.h"
 #include "emu/plumbing/printable_text.h"
+#include "emu/view/handset_status.h"
+#include "tools/drive/boot_options.h"
+#include "tools/drive/handset_access.h"
 #include "tools/drive/tick_unit_names.h"
 
 #include <pybind11/stl.h>
@@ -18,13 +18,14 @@ namespace {
 
 // With a silent modem the start-up waits in its handshake for the whole
 // time-out: the boot returns once it waits there, as soon as it is up.
-std::string boot(const std::string& dir, const std::string& bin_dir, const zeltime::boot_args& a) {
-    const zel::boot_request r = zeltime::boot_request_of(dir, a, bin_dir);
+std::string boot(const std::string& dir, const std::string& bin_dir,
+                 const zel::drive::boot_args& a) {
+    const zel::boot_request r = zel::drive::boot_request_of(dir, a, bin_dir);
     if (a.modem_silent) {
-        zeltime::boot_until_handshake(r);
+        zel::drive::boot_until_handshake(r);
         return "";
     }
-    return zeltime::boot(r);
+    return zel::drive::boot(r);
 }
 
 py::dict status(const std::string& dir) {
@@ -48,36 +49,36 @@ T checked(const std::string& text) {
     T n;
     std::string why;
     if (!parse(text, n, why))
-        zeltime::fail(why, zeltime::failure_kind::argument);
+        zel::drive::fail(why, zel::drive::failure_kind::argument);
     return n;
 }
 
 } // namespace
 
 void add_handset(py::module_& m) {
-    py::class_<zeltime::boot_args>(m, "BootArgs")
+    py::class_<zel::drive::boot_args>(m, "BootArgs")
         .def(py::init<>())
-        .def_readwrite("manual", &zeltime::boot_args::manual)
-        .def_readwrite("disabled", &zeltime::boot_args::disabled)
-        .def_readwrite("board_only", &zeltime::boot_args::board_only)
-        .def_readwrite("count", &zeltime::boot_args::count)
-        .def_readwrite("update_us", &zeltime::boot_args::update_us)
-        .def_readwrite("modem_delay_ms", &zeltime::boot_args::modem_delay_ms)
-        .def_readwrite("modem_silent", &zeltime::boot_args::modem_silent)
-        .def_readwrite("modem_state_clear", &zeltime::boot_args::modem_state_clear);
+        .def_readwrite("manual", &zel::drive::boot_args::manual)
+        .def_readwrite("disabled", &zel::drive::boot_args::disabled)
+        .def_readwrite("board_only", &zel::drive::boot_args::board_only)
+        .def_readwrite("count", &zel::drive::boot_args::count)
+        .def_readwrite("update_us", &zel::drive::boot_args::update_us)
+        .def_readwrite("modem_delay_ms", &zel::drive::boot_args::modem_delay_ms)
+        .def_readwrite("modem_silent", &zel::drive::boot_args::modem_silent)
+        .def_readwrite("modem_state_clear", &zel::drive::boot_args::modem_state_clear);
     m.def("boot", &boot, release_gil(), "Boots a handset; the note of a start-up still waiting.");
-    m.def("halt", &zeltime::halt, release_gil(),
+    m.def("halt", &zel::drive::halt, release_gil(),
           "Stops the handset's processes; False when none "
           "ran.");
     m.def("running", [](const std::string& dir) { return zel::handset_running(dir); });
-    m.def("require_running", &zeltime::require_running, "NotRunningError unless one runs.");
+    m.def("require_running", &zel::drive::require_running, "NotRunningError unless one runs.");
     m.def("status", &status);
-    m.def("board_ask", &zeltime::board_ask, release_gil(), "One request to the board.");
+    m.def("board_ask", &zel::drive::board_ask, release_gil(), "One request to the board.");
     m.def(
         "printable_text", [](const std::string& text) { return zel::printable_text(text); },
         "Outside text as a message shows it: control bytes escaped, cut at a bound.");
     m.def("log_path", [](const std::string& dir) { return zel::handset_path(dir, zel::kLogFile); });
-    m.def("tick_unit_of", &zeltime::tick_unit_of, "The code of a tick unit's name.");
+    m.def("tick_unit_of", &zel::drive::tick_unit_of, "The code of a tick unit's name.");
     m.def("check_u32", &checked<uint32_t, zel::parse_u32>,
           "A number as the command line takes it.");
     m.def("check_u64", &checked<uint64_t, zel::parse_u64>);

@@ -13,19 +13,19 @@ namespace zelpy {
 
 namespace {
 
-using zeltime::fail;
-using zeltime::failure_kind;
+using zel::drive::fail;
+using zel::drive::failure_kind;
 
 py::object plain_value(const zel::reg_value& v) {
-    zeltime::reg_plain p = zeltime::reg_plain_of(v);
+    zel::drive::reg_plain p = zel::drive::reg_plain_of(v);
     switch (p.what) {
-    case zeltime::reg_plain::form::dword:
+    case zel::drive::reg_plain::form::dword:
         return py::int_(p.dword);
-    case zeltime::reg_plain::form::text:
+    case zel::drive::reg_plain::form::text:
         return py::str(p.text);
-    case zeltime::reg_plain::form::strings:
+    case zel::drive::reg_plain::form::strings:
         return py::cast(p.strings);
-    case zeltime::reg_plain::form::bytes:
+    case zel::drive::reg_plain::form::bytes:
         break;
     }
     return py::bytes(reinterpret_cast<const char*>(v.data.data()), v.data.size());
@@ -34,7 +34,7 @@ py::object plain_value(const zel::reg_value& v) {
 // The type of a name reg_type_name gives ("dword", "sz", ...).
 uint32_t type_named(const std::string& name) {
     for (uint32_t t = REG_NONE; t <= REG_MULTI_SZ; ++t)
-        if (zeltime::reg_type_name(t) == name)
+        if (zel::drive::reg_type_name(t) == name)
             return t;
     fail("type '" + name + "': one of dword, sz, expand_sz, binary, multi_sz, none",
          failure_kind::argument);
@@ -69,12 +69,12 @@ zel::reg_value value_of(const py::handle& value, const std::optional<std::string
         std::string why;
         if (!zel::parse_u32(py::str(value), n, why))
             fail(why, failure_kind::argument);
-        return zeltime::reg_dword_value(n);
+        return zel::drive::reg_dword_value(n);
     }
     if ((type == REG_SZ || type == REG_EXPAND_SZ) && py::isinstance<py::str>(value))
-        return zeltime::reg_string_value(type, value.cast<std::string>());
+        return zel::drive::reg_string_value(type, value.cast<std::string>());
     if (type == REG_MULTI_SZ && is_strings(value))
-        return zeltime::reg_strings_value(value.cast<std::vector<std::string>>());
+        return zel::drive::reg_strings_value(value.cast<std::vector<std::string>>());
     if (py::isinstance<py::bytes>(value) || py::isinstance<py::bytearray>(value)) {
         const std::string bytes =
             py::isinstance<py::bytes>(value)
@@ -82,7 +82,7 @@ zel::reg_value value_of(const py::handle& value, const std::optional<std::string
                 : py::bytes(py::reinterpret_borrow<py::object>(value)).cast<std::string>();
         return {type, std::vector<uint8_t>(bytes.begin(), bytes.end())};
     }
-    fail("a value of type " + zeltime::reg_type_name(type) + " is " +
+    fail("a value of type " + zel::drive::reg_type_name(type) + " is " +
              (type == REG_DWORD                         ? "an int"
               : type == REG_SZ || type == REG_EXPAND_SZ ? "a str"
               : type == REG_MULTI_SZ                    ? "a list of str"
@@ -94,34 +94,34 @@ py::tuple get(const std::string& dir, const std::string& key, const std::string&
     zel::reg_value v;
     {
         py::gil_scoped_release unlocked;
-        v = zeltime::reg_get(dir, key, name);
+        v = zel::drive::reg_get(dir, key, name);
     }
-    return py::make_tuple(zeltime::reg_type_name(v.type), plain_value(v));
+    return py::make_tuple(zel::drive::reg_type_name(v.type), plain_value(v));
 }
 
 void set(const std::string& dir, const std::string& key, const std::string& name,
          const py::object& value, const std::optional<std::string>& type) {
     const zel::reg_value v = value_of(value, type);
     py::gil_scoped_release unlocked;
-    zeltime::reg_set(dir, key, name, v);
+    zel::drive::reg_set(dir, key, name, v);
 }
 
 py::tuple list(const std::string& dir, const std::string& key) {
     zel::reg_listing l;
     {
         py::gil_scoped_release unlocked;
-        l = zeltime::reg_list(dir, key);
+        l = zel::drive::reg_list(dir, key);
     }
     py::list values;
     for (const zel::reg_entry& e : l.values)
         values.append(
-            py::make_tuple(e.name, zeltime::reg_type_name(e.value.type), plain_value(e.value)));
+            py::make_tuple(e.name, zel::drive::reg_type_name(e.value.type), plain_value(e.value)));
     return py::make_tuple(l.subkeys, values);
 }
 
 void remove(const std::string& dir, const std::string& key,
             const std::optional<std::string>& name) {
-    zeltime::reg_remove(dir, key, name ? &*name : nullptr);
+    zel::drive::reg_remove(dir, key, name ? &*name : nullptr);
 }
 
 } // namespace
@@ -133,9 +133,9 @@ void add_registry(py::module_& m) {
     m.def("reg_remove", &remove, release_gil(), py::arg("dir"), py::arg("key"),
           py::arg("name") = py::none());
     m.def("reg_list", &list, "(subkeys, [(name, type name, value)]) of a key.");
-    m.def("reg_flush", &zeltime::reg_flush, release_gil());
-    m.def("reg_import", &zeltime::reg_import, release_gil());
-    m.def("reg_export_file", &zeltime::reg_export_file, release_gil());
+    m.def("reg_flush", &zel::drive::reg_flush, release_gil());
+    m.def("reg_import", &zel::drive::reg_import, release_gil());
+    m.def("reg_export_file", &zel::drive::reg_export_file, release_gil());
 }
 
 } // namespace zelpy

@@ -8,17 +8,17 @@ namespace {
 
 // The classes are zeltime/errors.py's, found when the first failure is
 // raised, so that the package defines them once, with their docstrings.
-const char* class_of(zeltime::failure_kind kind) {
+const char* class_of(zel::drive::failure_kind kind) {
     switch (kind) {
-    case zeltime::failure_kind::argument:
+    case zel::drive::failure_kind::argument:
         return "ArgumentError";
-    case zeltime::failure_kind::not_running:
+    case zel::drive::failure_kind::not_running:
         return "NotRunningError";
-    case zeltime::failure_kind::boot:
+    case zel::drive::failure_kind::boot:
         return "BootError";
-    case zeltime::failure_kind::registry:
+    case zel::drive::failure_kind::registry:
         return "RegistryError";
-    case zeltime::failure_kind::refused:
+    case zel::drive::failure_kind::refused:
         break;
     }
     return "RefusedError";
@@ -28,7 +28,7 @@ void raise_failure(std::exception_ptr p) {
     try {
         if (p)
             std::rethrow_exception(p);
-    } catch (const zeltime::failure& f) {
+    } catch (const zel::drive::failure& f) {
         const py::object cls = py::module_::import("zeltime.errors").attr(class_of(f.kind));
         PyErr_SetObject(cls.ptr(), py::str(f.message).ptr());
     }

@@ -23,12 +23,12 @@
 // is gone, and only a new process attaches to the new one). The calendar
 // calls need no handset. It ends at the end of its input.
 #include "emu/plumbing/attach_state.h"
-#include "tools/drive/calendar_args.h"
-#include "tools/drive/failure.h"
-#include "tools/drive/handset_access.h"
 #include "emu/plumbing/handset_dir.h"
 #include "emu/plumbing/number_text.h"
 #include "emu/plumbing/printable_text.h"
+#include "tools/drive/calendar_args.h"
+#include "tools/drive/failure.h"
+#include "tools/drive/handset_access.h"
 #include "tools/drive/tick_unit_names.h"
 #include "zel_time.h"
 
@@ -41,8 +41,8 @@
 
 namespace {
 
-using zeltime::fail;
-using zeltime::failure_kind;
+using zel::drive::fail;
+using zel::drive::failure_kind;
 
 uint64_t as_u64(const u64& v) {
     return uint64_t{v.high} << 32 | v.low;
@@ -57,11 +57,11 @@ struct client {
 
     // The time calls answer for the handset attached to at load only.
     void require_attached() const {
-        zeltime::require_running(dir);
+        zel::drive::require_running(dir);
         const zel::attach_report a = zel::attach_state_now();
         if (a.state == zel::attach_state::gone)
             throw stale{zel::printable_text(a.why)};
-        zeltime::require_attached(dir);
+        zel::drive::require_attached(dir);
     }
 
     std::string answer(const std::vector<std::string>& w, const std::string& rest);
@@ -111,7 +111,7 @@ std::string client::answer(const std::vector<std::string>& w, const std::string&
     }
     if (verb == "ticks_elapsed") {
         const uint32_t start = u32_word(w, 1);
-        const tick_unit unit = zeltime::tick_unit_of(w.size() > 2 ? w[2] : "");
+        const tick_unit unit = zel::drive::tick_unit_of(w.size() > 2 ? w[2] : "");
         require_attached();
         return std::to_string(timetick_get_elapsed(start, unit));
     }
@@ -125,14 +125,14 @@ std::string client::answer(const std::vector<std::string>& w, const std::string&
     }
     if (verb == "jul_from_secs") {
         jul_date d;
-        time_jul_from_secs(zeltime::jul_secs_arg(w.size() > 1 ? w[1] : ""), &d);
+        time_jul_from_secs(zel::drive::jul_secs_arg(w.size() > 1 ? w[1] : ""), &d);
         std::ostringstream out;
         out << d.year << ' ' << d.month << ' ' << d.day << ' ' << d.hour << ' ' << d.minute << ' '
             << d.second << ' ' << d.day_of_week;
         return out.str();
     }
     if (verb == "jul_to_secs") {
-        const jul_date d = zeltime::secs_date_arg(rest);
+        const jul_date d = zel::drive::secs_date_arg(rest);
         return std::to_string(time_jul_to_secs(&d));
     }
     fail("unknown request '" + verb + "'", failure_kind::argument);
@@ -167,7 +167,7 @@ int main() {
                 fail("an empty request", failure_kind::argument);
             const std::string a = c.answer(words, rest);
             out = a.empty() ? "ok" : "ok " + a;
-        } catch (const zeltime::failure& f) {
+        } catch (const zel::drive::failure& f) {
             out = std::string("error ") + kind_word(f.kind) + " " + f.message;
         } catch (const stale& s) {
             out = "error stale " + s.message;

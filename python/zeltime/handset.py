@@ -288,7 +288,7 @@ class Handset:
 
 class Clock:
     """The handset's sleep clock, 32,768 Hz on 32 bits (it wraps after
-    131,072 s, about 36.4 hours), through the board's control channel."""
+    131,072 s, about 36.4 hours), through the board channel."""
 
     def __init__(self, directory: str) -> None:
         self._directory = directory

@@ -3,11 +3,11 @@
 // channel takes, with real requests in between. The handset must answer
 // each real request rightly, keep its registrations and lose nothing.
 #include "emu/plumbing/handset_dir.h"
-#include "emu/view/handset_status.h"
 #include "emu/plumbing/local_channel.h"
 #include "emu/plumbing/modem_protocol.h"
 #include "emu/plumbing/printable_text.h"
 #include "emu/plumbing/radio_protocol.h"
+#include "emu/view/handset_status.h"
 #include "support/handset_fixture.h"
 #include "support/raw_connection.h"
 
@@ -24,7 +24,7 @@ namespace {
 // A raw connection to DIR/NAME (support/raw_connection.h) that asks one
 // frame at a time, with a bounded wait for each answer.
 class raw_connection {
-public:
+  public:
     raw_connection(const std::string& dir, const char* name) : fd_(test::connect_raw(dir, name)) {
         const timeval wait{2, 0};
         setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
@@ -45,7 +45,7 @@ public:
         return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
     }
 
-private:
+  private:
     int fd_ = -1;
 };
 
@@ -105,9 +105,8 @@ TEST(ChannelFlood, EveryChannelAnswersAndLosesNothing) {
     // The board: each bad frame refused, each real request between them
     // done once.
     raw_connection to_board(board.dir(), kBoardSocket);
-    const std::vector<std::string> board_frames =
-        bad_frames({"clock advance 1", "modem offset 7", "nitz " + zone_record(60)}, 64 * 1024,
-                   random);
+    const std::vector<std::string> board_frames = bad_frames(
+        {"clock advance 1", "modem offset 7", "nitz " + zone_record(60)}, 64 * 1024, random);
     for (const std::string& f : board_frames) {
         EXPECT_EQ(to_board.ask(f).rfind("error: ", 0), 0u) << printable_text(f, 40);
         EXPECT_EQ(to_board.ask("clock advance 1"), "ok");

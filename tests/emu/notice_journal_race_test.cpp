@@ -2,8 +2,8 @@
 // one place where ThreadSanitizer can watch both sides): the reader gets
 // only whole entries, in order, however the ring is rewritten under it.
 #include "attach.h"
-#include "emu/view/notice_journal_view.h"
 #include "emu/plumbing/handset_segment.h"
+#include "emu/view/notice_journal_view.h"
 #include "platform/core.h"
 #include "support/handset_fixture.h"
 #include "tod/tod.h"

@@ -264,7 +264,8 @@ TEST(SecurityPlanted, AUsersOwnLinkIsFollowed) {
     EXPECT_EQ(boot.status, 0) << boot.err;
     EXPECT_EQ(run_zeltime(link, {"status"}).status, 0);
     struct stat st {};
-    EXPECT_EQ(stat((target + "/" + kBoardSocket).c_str(), &st), 0) << "the handset is in the target";
+    EXPECT_EQ(stat((target + "/" + kBoardSocket).c_str(), &st), 0)
+        << "the handset is in the target";
     const test::run_result halt = run_zeltime(link, {"halt"});
     EXPECT_EQ(halt.status, 0) << halt.err;
     test::remove_tree(parent);

@@ -7,8 +7,8 @@
 // directory can make root do is in security_planted_test.cpp.
 #include "emu/plumbing/handset_dir.h"
 #include "emu/plumbing/local_channel.h"
-#include "emu/registry/registry_hive.h"
 #include "emu/plumbing/segment_map.h"
+#include "emu/registry/registry_hive.h"
 #include "support/cli_handset.h"
 #include "support/handset_fixture.h"
 #include "support/other_user.h"
@@ -26,8 +26,8 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 namespace zel {
 namespace {

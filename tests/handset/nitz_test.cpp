@@ -42,7 +42,7 @@ ril_nitz_record record(uint32_t valid, int32_t tz = 0, int32_t dst = 0,
 }
 
 class NetworkTime : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         nitz_update_time = 1;
         user_time = core_event_create(nullptr, 0, 0, u"TimeAtomSetUserTimeEvent");
@@ -133,8 +133,8 @@ TEST(NetworkTimeWithoutAHive, AFailedZoneWriteStillSetsTheClock) {
     zel::test::handset board; // no hive: the zone cannot be written
     nitz_update_time = 1;
     core_handle event = core_event_create(nullptr, 0, 0, u"TimeAtomSetUserTimeEvent");
-    const ril_nitz_record r = record(RIL_NITZ_TIME | RIL_NITZ_TIME_ZONE, 60, 0,
-                                     {2032, 2, 0, 29, 1, 2, 3, 0});
+    const ril_nitz_record r =
+        record(RIL_NITZ_TIME | RIL_NITZ_TIME_ZONE, 60, 0, {2032, 2, 0, 29, 1, 2, 3, 0});
     nitz_notify(NITZ_NOTIFY_CODE, &r, sizeof r, 0);
     SYSTEMTIME now;
     core_clock_get(&now);

@@ -19,7 +19,7 @@ std::vector<zel::notice_entry> notices() {
 }
 
 class TimeSettings : public ::testing::Test {
-protected:
+  protected:
     zel::test::handset board;
     zel::test::handset_hive registry{board.dir()};
 };

@@ -5,8 +5,8 @@
 #include "handset/handset.h"
 
 #include "emu/kernel/event_namespace.h"
-#include "emu/view/notice_journal_view.h"
 #include "emu/plumbing/handset_dir.h"
+#include "emu/view/notice_journal_view.h"
 #include "platform/core_clock.h"
 #include "platform/core_events.h"
 #include "platform/registry_test_support.h"
@@ -170,7 +170,8 @@ TEST_F(TimeEventThread, TheUserTimeReachesTheModemInWholeSeconds) {
     signal(TIME_EVENT_SET_USER_TIME);
     board.advance(1639); // the 50 ms before the clock is read: it reads 00:00:00.800
     const std::string log_file = zel::handset_path(board.dir(), zel::kLogFile);
-    const std::string from = "user time 2030-01-01T00:00:00.000Z from pid " + std::to_string(thread);
+    const std::string from =
+        "user time 2030-01-01T00:00:00.000Z from pid " + std::to_string(thread);
     EXPECT_TRUE(eventually([&] {
         return zel::test::read_file(log_file).find(from) != std::string::npos;
     })) << zel::test::read_file(log_file);

@@ -10,10 +10,10 @@
 
 #include <atomic>
 #include <chrono>
-#include <memory>
-#include <sys/mman.h>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <memory>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -54,7 +54,7 @@ TEST(DriverEntryPoints, AnswerAsTheirTableSays) {
 // what only that process knows (nitz_update_time) comes back through
 // memory shared with it.
 class Startup : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         shared = static_cast<std::atomic<uint32_t>*>(
             mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));

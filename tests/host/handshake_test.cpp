@@ -24,7 +24,6 @@ zel::board_options manual(bool silent, bool disabled = false) {
     return o;
 }
 
-
 uint32_t control_register() {
     return *reinterpret_cast<volatile uint32_t*>(tick_page + TICK_CONTROL_REG);
 }

@@ -5,10 +5,10 @@
 // lives on in it); the queries are the test's own and a zeltime's.
 #include "attach.h"
 #include "emu/kernel/notice_journal.h"
-#include "emu/view/notice_journal_view.h"
-#include "host/modem_link_bind.h"
 #include "emu/plumbing/modem_clock.h"
 #include "emu/plumbing/modem_shared.h"
+#include "emu/view/notice_journal_view.h"
+#include "host/modem_link_bind.h"
 #include "support/child_process.h"
 #include "support/handset_fixture.h"
 #include "support/run_zeltime.h"

@@ -86,7 +86,8 @@ std::set<std::string> project_symbols() {
         if (!e.is_regular_file() || file.rfind("libzel_time.so", 0) == 0 ||
             (file.find(".so") == std::string::npos && e.path().extension() != ".dll"))
             continue;
-        for (const std::string& line : command_lines("nm -D -P --defined-only '" + e.path().string() + "'"))
+        for (const std::string& line :
+             command_lines("nm -D -P --defined-only '" + e.path().string() + "'"))
             names.insert(line.substr(0, line.find(' ')));
     }
     return names;
@@ -153,9 +154,8 @@ TEST(Layers, TheEmulatorCallsNothingOfTheLibraryItHosts) {
         // Shared objects and programs by their dynamic symbols, archives by
         // their members'.
         const bool archive = file.size() > 2 && file.compare(file.size() - 2, 2, ".a") == 0;
-        for (const std::string& line :
-             command_lines(std::string("nm -P --undefined-only ") + (archive ? "" : "-D ") + "'" +
-                           file + "'")) {
+        for (const std::string& line : command_lines(std::string("nm -P --undefined-only ") +
+                                                     (archive ? "" : "-D ") + "'" + file + "'")) {
             const std::string name = line.substr(0, line.find(' '));
             EXPECT_FALSE(calls.count(name)) << file << " calls the library's " << name;
         }

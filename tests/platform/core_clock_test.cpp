@@ -65,8 +65,7 @@ TEST_F(CoreClock, ReadsWhatWasSetAndRunsWithTheCount) {
     board.advance(16); // 0.488 ms: whole milliseconds of the time line only
     EXPECT_EQ(now().milliseconds, 999u);
     const std::string log = zel::test::read_file(zel::handset_path(board.dir(), zel::kLogFile));
-    EXPECT_NE(log.find("platform clock set to 2024-02-29T23:59:59.999Z"), std::string::npos)
-        << log;
+    EXPECT_NE(log.find("platform clock set to 2024-02-29T23:59:59.999Z"), std::string::npos) << log;
 }
 
 TEST_F(CoreClock, TheEdgesOfTheRangeAreTimes) {

@@ -2,8 +2,8 @@
 // process's own connection to a hive in a temporary handset directory.
 #include "attach.h"
 #include "platform/core_registry.h"
-#include "registry_test_support.h"
 #include "registry_process.h"
+#include "registry_test_support.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

@@ -16,7 +16,7 @@
 namespace {
 
 class VekLock : public ::testing::Test {
-protected:
+  protected:
     zel::test::handset board;
 };
 

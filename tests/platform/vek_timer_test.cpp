@@ -10,7 +10,7 @@
 namespace {
 
 class VekTimer : public ::testing::Test {
-protected:
+  protected:
     zel::test::handset board;
 };
 
@@ -51,10 +51,13 @@ TEST_F(VekTimer, ATaskRunsWithItsOwnRecordAndWaitsForItsSignal) {
     static vek_task task;
     static std::atomic<vek_task*> seen{nullptr};
     static std::atomic<uint32_t> woke_with{0};
-    vek_def_task(&task, nullptr, 0x800, 178, [](uint32_t parameter) {
-        seen = vek_self();
-        woke_with = vek_wait(0x4) | (parameter << 16);
-    }, 7);
+    vek_def_task(
+        &task, nullptr, 0x800, 178,
+        [](uint32_t parameter) {
+            seen = vek_self();
+            woke_with = vek_wait(0x4) | (parameter << 16);
+        },
+        7);
     while (!seen.load())
         std::this_thread::yield();
     EXPECT_EQ(seen.load(), &task);

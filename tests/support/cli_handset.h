@@ -14,7 +14,7 @@
 namespace zel::test {
 
 class cli_handset : public ::testing::Test {
-protected:
+  protected:
     // zeltime boot --manual-clock [--board-only] OPTIONS in the fixture's
     // directory, made new when it has none yet.
     void boot(std::vector<std::string> options = {}, bool board_only = true) {

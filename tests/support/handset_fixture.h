@@ -12,7 +12,7 @@
 namespace zel::test {
 
 class handset {
-public:
+  public:
     explicit handset(board_options options = manual());
     ~handset();
     handset(const handset&) = delete;
@@ -26,7 +26,7 @@ public:
 
     static board_options manual();
 
-private:
+  private:
     std::string dir_;
 };
 

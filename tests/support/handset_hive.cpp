@@ -40,6 +40,8 @@ void handset_hive::remove_value(const std::string& key, const std::string& name)
     hive_->remove_value(path_of(key), name);
 }
 
-void handset_hive::remove_key(const std::string& key) { hive_->remove_key(path_of(key)); }
+void handset_hive::remove_key(const std::string& key) {
+    hive_->remove_key(path_of(key));
+}
 
 } // namespace zel::test

@@ -12,7 +12,7 @@
 namespace zel::test {
 
 class handset_hive {
-public:
+  public:
     explicit handset_hive(const std::string& dir); // seeds DIR/hive.db from etc/
     void set_dword(const std::string& key, const std::string& name, uint32_t value);
     void set_bytes(const std::string& key, const std::string& name, uint32_t type,
@@ -20,7 +20,7 @@ public:
     void remove_value(const std::string& key, const std::string& name);
     void remove_key(const std::string& key);
 
-private:
+  private:
     std::unique_ptr<hive> hive_;
 };
 

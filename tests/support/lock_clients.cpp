@@ -81,7 +81,9 @@ char state_of(pid_t pid) {
 
 } // namespace
 
-bool is_zombie(pid_t pid) { return state_of(pid) == 'Z'; }
+bool is_zombie(pid_t pid) {
+    return state_of(pid) == 'Z';
+}
 
 bool is_stopped(pid_t pid) {
     const char state = state_of(pid);

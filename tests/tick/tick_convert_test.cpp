@@ -79,10 +79,10 @@ TEST(ScaledDiv, QuotientAndExactRemainder) {
 }
 
 TEST(ScaledDivRound, HalvesRoundUp) {
-    EXPECT_EQ(scaled_div_round(1, 2, 0), 1u);  // a half
-    EXPECT_EQ(scaled_div_round(2, 3, 1), 1u);  // 4/3 = 1.33
-    EXPECT_EQ(scaled_div_round(5, 3, 0), 2u);  // 1.67
-    EXPECT_EQ(scaled_div_round(1, 3, 0), 0u);  // 0.33
+    EXPECT_EQ(scaled_div_round(1, 2, 0), 1u);            // a half
+    EXPECT_EQ(scaled_div_round(2, 3, 1), 1u);            // 4/3 = 1.33
+    EXPECT_EQ(scaled_div_round(5, 3, 0), 2u);            // 1.67
+    EXPECT_EQ(scaled_div_round(1, 3, 0), 0u);            // 0.33
     EXPECT_EQ(scaled_div_round(3, 0x7FFFFFFFu, 30), 2u); // remainder near 2^31: no overflow in 2m
 }
 

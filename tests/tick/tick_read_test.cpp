@@ -9,7 +9,7 @@
 namespace {
 
 class TickRead : public ::testing::Test {
-protected:
+  protected:
     zel::test::handset board;
 };
 

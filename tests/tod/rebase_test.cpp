@@ -4,8 +4,8 @@
 // and the modem's count of bases requests.
 #include "attach.h"
 #include "emu/kernel/notice_journal.h"
-#include "emu/view/notice_journal_view.h"
 #include "emu/plumbing/modem_shared.h"
+#include "emu/view/notice_journal_view.h"
 #include "support/child_process.h"
 #include "support/handset_fixture.h"
 #include "timeval/timeval.h"

@@ -17,8 +17,12 @@
 
 namespace {
 
-uint64_t value(const u64& v) { return uint64_t{v.high} << 32 | v.low; }
-u64 make(uint64_t v) { return u64{static_cast<uint32_t>(v), static_cast<uint32_t>(v >> 32)}; }
+uint64_t value(const u64& v) {
+    return uint64_t{v.high} << 32 | v.low;
+}
+u64 make(uint64_t v) {
+    return u64{static_cast<uint32_t>(v), static_cast<uint32_t>(v >> 32)};
+}
 
 uint64_t stamp_now() {
     time_stamp s;
@@ -37,7 +41,7 @@ const zel::notice_journal& journal() {
 }
 
 class TimeOfDay : public ::testing::Test {
-protected:
+  protected:
     zel::test::handset board;
 };
 
@@ -65,7 +69,8 @@ TEST_F(TimeOfDay, AQueryOneSecondAfterNewBases) {
     board.set_count(5000);
     const time_stamp s = make(0x0000123456780000ull);
     time_tod_set_apps_bases(4000, &s);
-    EXPECT_EQ(stamp_now(), 0x0000123456780000ull + (1000ull * 1200 / 49152 << 16) + 1000 * 1200 % 49152);
+    EXPECT_EQ(stamp_now(),
+              0x0000123456780000ull + (1000ull * 1200 / 49152 << 16) + 1000 * 1200 % 49152);
     board.set_count(4000 + 32768);
     EXPECT_EQ(stamp_now(), 0x0000123456780000ull + 0x3200000u);
 }

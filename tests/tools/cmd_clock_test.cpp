@@ -8,7 +8,7 @@ namespace {
 using zel::test::run_zeltime;
 
 class ZeltimeClock : public zel::test::cli_handset {
-protected:
+  protected:
     void SetUp() override { boot({}, false); }
 };
 
@@ -31,8 +31,12 @@ TEST_F(ZeltimeClock, HandsetOptionAfterTheSubcommandNamesTheHandset) {
 TEST_F(ZeltimeClock, BadInputIsOneLineOfErrorAndChangesNothing) {
     ok({"clock", "set", "1000"});
     const std::vector<std::vector<std::string>> bad = {
-        {"clock", "set", "4294967296"}, {"clock", "set", "-1"},    {"clock", "set", "12abc"},
-        {"clock", "advance", "0x"},     {"clock", "set", ""},      {"ticks", "--elapsed", "x"},
+        {"clock", "set", "4294967296"},
+        {"clock", "set", "-1"},
+        {"clock", "set", "12abc"},
+        {"clock", "advance", "0x"},
+        {"clock", "set", ""},
+        {"ticks", "--elapsed", "x"},
         {"ticks", "--elapsed", "1", "--unit", "weeks"},
     };
     for (const auto& args : bad) {

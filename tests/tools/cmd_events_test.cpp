@@ -1,12 +1,12 @@
 // zeltime event, set-time and rtc, as a user runs them against a handset.
 #include "attach.h"
 #include "emu/kernel/event_namespace.h"
-#include "tools/drive/event_holder.h"
 #include "platform/core_clock.h"
 #include "platform/core_events.h"
 #include "support/handset_fixture.h"
 #include "support/handset_hive.h"
 #include "support/run_zeltime.h"
+#include "tools/drive/event_holder.h"
 
 #include <gtest/gtest.h>
 
@@ -78,11 +78,11 @@ TEST_F(ZeltimeEvents, AnEventOpenedAMomentLaterIsWaitedFor) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         e = core_event_create(nullptr, 0, 0, u"TimeAtomSetUserTimeEvent");
     });
-    EXPECT_TRUE(zeltime::event_held_within(*zel::segment(), u"TimeAtomSetUserTimeEvent",
-                                           std::chrono::seconds(30)));
+    EXPECT_TRUE(zel::drive::event_held_within(*zel::segment(), u"TimeAtomSetUserTimeEvent",
+                                              std::chrono::seconds(30)));
     opener.join();
-    EXPECT_FALSE(zeltime::event_held_within(*zel::segment(), u"NobodyHasThis",
-                                            std::chrono::milliseconds(20)));
+    EXPECT_FALSE(zel::drive::event_held_within(*zel::segment(), u"NobodyHasThis",
+                                               std::chrono::milliseconds(20)));
     core_close_handle(e);
 }
 

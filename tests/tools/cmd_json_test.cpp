@@ -23,13 +23,20 @@ bool is_moment(const json& v) {
 
 bool has_kind(const json& v, kind k) {
     switch (k) {
-    case kind::string: return v.is_string();
-    case kind::number: return v.is_number_integer();
-    case kind::boolean: return v.is_boolean();
-    case kind::null: return v.is_null();
-    case kind::object: return v.is_object();
-    case kind::array: return v.is_array();
-    case kind::moment: return is_moment(v);
+    case kind::string:
+        return v.is_string();
+    case kind::number:
+        return v.is_number_integer();
+    case kind::boolean:
+        return v.is_boolean();
+    case kind::null:
+        return v.is_null();
+    case kind::object:
+        return v.is_object();
+    case kind::array:
+        return v.is_array();
+    case kind::moment:
+        return is_moment(v);
     }
     return false;
 }
@@ -55,9 +62,8 @@ class ZeltimeJson : public zel::test::cli_handset {
         ok({"clock", "set", "327680"});
         // The modem's answer to the start-up's bases request comes through
         // the extension's thread, after boot has returned.
-        ASSERT_TRUE(zel::test::eventually([&] {
-            return ok({"notices"}).find("kind: bases") != std::string::npos;
-        }));
+        ASSERT_TRUE(zel::test::eventually(
+            [&] { return ok({"notices"}).find("kind: bases") != std::string::npos; }));
     }
 
     // Every line of the command's output as JSON; a failure names the line.
@@ -89,41 +95,73 @@ TEST_F(ZeltimeJson, EveryReadingCommandPrintsItsRecord) {
     using k = kind;
     const json_case cases[] = {
         {{"status", "--json"},
-         {{"/handset", k::string, dir}, {"/running", k::boolean, true}, {"/board_pid", k::number},
-          {"/device_manager", k::boolean, true}, {"/booted", k::moment},
-          {"/clock/mode", k::string, "manual"}, {"/clock/enabled", k::boolean, true},
-          {"/clock/count", k::number, 327680}, {"/clock/timeline", k::number},
-          {"/interrupt_lock/holder", k::null}, {"/interrupt_lock/taken_from_dead_holders", k::number, 0}}},
+         {{"/handset", k::string, dir},
+          {"/running", k::boolean, true},
+          {"/board_pid", k::number},
+          {"/device_manager", k::boolean, true},
+          {"/booted", k::moment},
+          {"/clock/mode", k::string, "manual"},
+          {"/clock/enabled", k::boolean, true},
+          {"/clock/count", k::number, 327680},
+          {"/clock/timeline", k::number},
+          {"/interrupt_lock/holder", k::null},
+          {"/interrupt_lock/taken_from_dead_holders", k::number, 0}}},
         {{"clock", "show", "--json"},
-         {{"/mode", k::string, "manual"}, {"/enabled", k::boolean, true},
-          {"/count", k::number, 327680}, {"/timeline", k::number}}},
+         {{"/mode", k::string, "manual"},
+          {"/enabled", k::boolean, true},
+          {"/count", k::number, 327680},
+          {"/timeline", k::number}}},
         {{"ticks", "--json"}, {{"/ticks", k::number, 327680}}},
         {{"ticks", "--ms", "--json"}, {{"/ms", k::number}}},
         {{"ticks", "--elapsed", "327000", "--unit", "ticks", "--json"},
-         {{"/elapsed", k::number, 680}, {"/unit", k::string, "ticks"}, {"/since", k::number, 327000}}},
+         {{"/elapsed", k::number, 680},
+          {"/unit", k::string, "ticks"},
+          {"/since", k::number, 327000}}},
         {{"get", "--json"},
-         {{"/stamp", k::string}, {"/ms", k::number}, {"/secs", k::number}, {"/uptime_ms", k::number}}},
+         {{"/stamp", k::string},
+          {"/ms", k::number},
+          {"/secs", k::number},
+          {"/uptime_ms", k::number}}},
         {{"get", "--secs", "--json"}, {{"/secs", k::number}}},
-        {{"now", "--json"}, {{"/time", k::moment}, {"/ms", k::number}, {"/ahead_of_host_ms", k::number}}},
+        {{"now", "--json"},
+         {{"/time", k::moment}, {"/ms", k::number}, {"/ahead_of_host_ms", k::number}}},
         {{"modem", "show", "--json"},
-         {{"/stamp", k::string}, {"/time", k::moment}, {"/count", k::number, 327680},
-          {"/offset_ms", k::number, 0}, {"/state0", k::string}, {"/sync", k::string, "0x00000001"},
-          {"/registered", k::number, 1}, {"/requests", k::number}, {"/pushes", k::number},
-          {"/events", k::array}, {"/events/0/id", k::string, "0x40001"},
-          {"/events/0/data", k::array}, {"/events/0/pid", k::number}}},
+         {{"/stamp", k::string},
+          {"/time", k::moment},
+          {"/count", k::number, 327680},
+          {"/offset_ms", k::number, 0},
+          {"/state0", k::string},
+          {"/sync", k::string, "0x00000001"},
+          {"/registered", k::number, 1},
+          {"/requests", k::number},
+          {"/pushes", k::number},
+          {"/events", k::array},
+          {"/events/0/id", k::string, "0x40001"},
+          {"/events/0/data", k::array},
+          {"/events/0/pid", k::number}}},
         {{"rtc", "--json"},
-         {{"/clock", k::moment}, {"/bias_minutes", k::number, 0}, {"/daylight", k::boolean, false}}},
+         {{"/clock", k::moment},
+          {"/bias_minutes", k::number, 0},
+          {"/daylight", k::boolean, false}}},
         {{"notices", "--json"},
-         {{"/index", k::number}, {"/arrived", k::moment}, {"/arrived_count", k::number},
+         {{"/index", k::number},
+          {"/arrived", k::moment},
+          {"/arrived_count", k::number},
           {"/kind", k::string}},
          true},
         {{"jul", "635860800", "--json"},
-         {{"/year", k::number, 2000}, {"/month", k::number, 2}, {"/day", k::number, 29},
-          {"/hour", k::number, 12}, {"/minute", k::number, 0}, {"/second", k::number, 0},
+         {{"/year", k::number, 2000},
+          {"/month", k::number, 2},
+          {"/day", k::number, 29},
+          {"/hour", k::number, 12},
+          {"/minute", k::number, 0},
+          {"/second", k::number, 0},
           {"/day_of_week", k::number, 1}}},
         {{"stress", "--seconds", "1", "--processes", "1", "--threads", "1", "--json"},
-         {{"/queries_per_second", k::number}, {"/query_p99_ns", k::number},
-          {"/query_p999_ns", k::number}, {"/longest_query_ns", k::number},
+         {{"/queries_per_second", k::number},
+          {"/query_p99_ns", k::number},
+          {"/query_p999_ns", k::number},
+          {"/longest_query_ns", k::number},
           {"/violations", k::number, 0}}},
     };
     for (const json_case& c : cases) {
@@ -154,13 +192,16 @@ TEST_F(ZeltimeJson, NoticesOfEachKindCarryTheirFields) {
     ok({"bases", "327680", "0x0000000100020003"});
     const std::vector<json> lines = lines_of({"notices", "--json"});
     ASSERT_FALSE(lines.empty());
-    expect_fields(lines.front(), {{"/kind", kind::string, "settings"},
-                                  {"/use_gsm_network_time", kind::number},
-                                  {"/apps_to_modem_time_offset", kind::number}},
+    expect_fields(lines.front(),
+                  {{"/kind", kind::string, "settings"},
+                   {"/use_gsm_network_time", kind::number},
+                   {"/apps_to_modem_time_offset", kind::number}},
                   "the start-up's settings notice");
-    expect_fields(lines.back(), {{"/kind", kind::string, "bases"}, {"/tick", kind::number, 327680},
-                                 {"/stamp", kind::string, "0x0000000100020003"},
-                                 {"/time", kind::moment, "1980-01-06T00:01:21.922Z"}},
+    expect_fields(lines.back(),
+                  {{"/kind", kind::string, "bases"},
+                   {"/tick", kind::number, 327680},
+                   {"/stamp", kind::string, "0x0000000100020003"},
+                   {"/time", kind::moment, "1980-01-06T00:01:21.922Z"}},
                   "the bases installed here");
 }
 

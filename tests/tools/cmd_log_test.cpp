@@ -12,7 +12,7 @@ using zel::test::run_zeltime;
 
 // A log of the handset's form, written by the test: its lines are known.
 class CmdLog : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = zel::test::temp_dir("zel-log");
         zel::test::write_file(dir + "/log", kLog);
@@ -20,12 +20,11 @@ protected:
     void TearDown() override { zel::test::remove_tree(dir); }
     std::string dir;
 
-    static constexpr const char* kLog =
-        "2026-12-23T10:59:59.999Z boot: -- board pid 10 --\n"
-        "2026-12-23T11:00:00.000Z board: booted\n"
-        "2026-12-23T11:00:00.500Z modem: up\n"
-        "a line without a stamp, of the line before\n"
-        "2026-12-24T00:00:00.000Z boot: -- board pid 20 --\n";
+    static constexpr const char* kLog = "2026-12-23T10:59:59.999Z boot: -- board pid 10 --\n"
+                                        "2026-12-23T11:00:00.000Z board: booted\n"
+                                        "2026-12-23T11:00:00.500Z modem: up\n"
+                                        "a line without a stamp, of the line before\n"
+                                        "2026-12-24T00:00:00.000Z boot: -- board pid 20 --\n";
 };
 
 std::string lines_of(const char* text, std::initializer_list<int> picked) {
@@ -73,10 +72,12 @@ TEST_F(CmdLog, PicksTheLastLinesAndThoseSinceAMoment) {
 }
 
 TEST_F(CmdLog, ABadCountOrMomentIsAUsageError) {
-    for (std::vector<std::string> options :
-         {std::vector<std::string>{"-n", "x"}, {"-n", "-1"}, {"--since", "yesterday"},
-          {"--since", "2026-02-30 00:00:00"}, {"--since", "2026-12-23T11:00:00+24:00"},
-          {"--since", "2026-12-23T11:00"}}) {
+    for (std::vector<std::string> options : {std::vector<std::string>{"-n", "x"},
+                                             {"-n", "-1"},
+                                             {"--since", "yesterday"},
+                                             {"--since", "2026-02-30 00:00:00"},
+                                             {"--since", "2026-12-23T11:00:00+24:00"},
+                                             {"--since", "2026-12-23T11:00"}}) {
         options.insert(options.begin(), "log");
         const run_result r = run_zeltime(dir, options);
         EXPECT_EQ(r.status, 2) << options[2];

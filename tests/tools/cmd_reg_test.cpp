@@ -1,8 +1,8 @@
 // zeltime reg as a user runs it: on a handset directory's hive, booted or
 // not; every refused command leaves the hive as it was, and an exported key
 // imports back exactly.
-#include "platform/registry_test_support.h"
 #include "emu/registry/registry_path.h"
+#include "platform/registry_test_support.h"
 #include "support/run_zeltime.h"
 
 #include <gtest/gtest.h>

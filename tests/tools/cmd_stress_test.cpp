@@ -8,8 +8,8 @@
 namespace {
 
 TEST(ZeltimeStress, AShortRunFindsNoViolation) {
-    auto r = zel::test::run_zeltime("/nonexistent-handset",
-                                    {"stress", "--seconds", "3", "--processes", "2", "--threads", "2"});
+    auto r = zel::test::run_zeltime(
+        "/nonexistent-handset", {"stress", "--seconds", "3", "--processes", "2", "--threads", "2"});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("violations: 0\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("queries per second: "), std::string::npos);

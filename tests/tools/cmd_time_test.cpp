@@ -8,7 +8,7 @@ namespace {
 using zel::test::run_zeltime;
 
 class ZeltimeTime : public zel::test::cli_handset {
-protected:
+  protected:
     void SetUp() override { boot(); }
 };
 

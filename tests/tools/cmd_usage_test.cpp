@@ -16,7 +16,7 @@ using zel::test::run_zeltime_env;
 
 // A handset directory where nothing runs, removed at the end.
 class Usage : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { dir = zel::test::temp_dir("zel-usage"); }
     void TearDown() override { zel::test::remove_tree(dir); }
     run_result zeltime(std::vector<std::string> args) { return run_zeltime(dir, std::move(args)); }
@@ -47,18 +47,22 @@ TEST_F(Usage, AnUnknownWordIsNamedWithTheNearestCommand) {
         {{"bogus"}, "zeltime: 'bogus' is not a zeltime command; see 'zeltime help'\n"},
         {{"clock", "bogus"},
          "zeltime: 'bogus' is not a zeltime clock command; see 'zeltime help clock'\n"},
-        {{"clock", "shwo"}, "zeltime: 'shwo' is not a zeltime clock command; did you mean 'show'?\n"},
+        {{"clock", "shwo"},
+         "zeltime: 'shwo' is not a zeltime clock command; did you mean 'show'?\n"},
         {{"reg", "lsit"}, "zeltime: 'lsit' is not a zeltime reg command; did you mean 'list'?\n"},
-        {{"help", "stauts"}, "zeltime: 'stauts' is not a zeltime command; did you mean 'status'?\n"},
+        {{"help", "stauts"},
+         "zeltime: 'stauts' is not a zeltime command; did you mean 'status'?\n"},
         {{"help", "clock", "sett"},
          "zeltime: 'sett' is not a zeltime clock command; did you mean 'set'?\n"},
         {{"help", "jul", "x"}, "zeltime: 'zeltime jul' has no commands\n"},
-        {{"clock"}, "zeltime: 'zeltime clock' needs a command: show, set, advance, enable or "
-                    "disable\n"},
+        {{"clock"},
+         "zeltime: 'zeltime clock' needs a command: show, set, advance, enable or "
+         "disable\n"},
         {{}, "zeltime: 'zeltime' needs a command; see 'zeltime help'\n"},
         // The word is echoed escaped: no escape sequence reaches the terminal.
-        {{"st\x1b[2Jatus"}, "zeltime: 'st\\x1b[2Jatus' is not a zeltime command; see "
-                            "'zeltime help'\n"},
+        {{"st\x1b[2Jatus"},
+         "zeltime: 'st\\x1b[2Jatus' is not a zeltime command; see "
+         "'zeltime help'\n"},
     };
     for (const auto& c : cases) {
         const run_result r = zeltime(c.args);
@@ -133,9 +137,17 @@ TEST_F(Usage, HelpOfACommandIsItsHelpOption) {
         std::vector<std::string> command;
         bool takes_handset;
     } cases[] = {
-        {{}, true},           {{"boot"}, true},  {{"clock"}, true},  {{"clock", "set"}, true},
-        {{"ticks"}, true},    {{"jul"}, false},  {{"secs"}, false},  {{"stress"}, false},
-        {{"reg", "get"}, true}, {{"nitz"}, true}, {{"help"}, false},
+        {{}, true},
+        {{"boot"}, true},
+        {{"clock"}, true},
+        {{"clock", "set"}, true},
+        {{"ticks"}, true},
+        {{"jul"}, false},
+        {{"secs"}, false},
+        {{"stress"}, false},
+        {{"reg", "get"}, true},
+        {{"nitz"}, true},
+        {{"help"}, false},
     };
     for (const auto& c : cases) {
         std::vector<std::string> help{"help"}, option = c.command;
@@ -148,11 +160,12 @@ TEST_F(Usage, HelpOfACommandIsItsHelpOption) {
         const std::string& text = by_command.out;
         EXPECT_NE(text.find("Usage: zeltime" + (c.command.empty() ? "" : " " + words(c.command))),
                   std::string::npos)
-            << what << ":\n" << text;
+            << what << ":\n"
+            << text;
         EXPECT_EQ(text.find("TEXT"), std::string::npos) << what << ":\n" << text;
         EXPECT_EQ(text.find(ZEL_BIN_DIR), std::string::npos) << what << ":\n" << text;
-        EXPECT_EQ(text.find("--handset DIR") != std::string::npos, c.takes_handset)
-            << what << ":\n" << text;
+        EXPECT_EQ(text.find("--handset DIR") != std::string::npos, c.takes_handset) << what << ":\n"
+                                                                                    << text;
     }
 }
 
@@ -203,9 +216,11 @@ TEST_F(Usage, CompletionListsWhatMayFollowTheWordsTyped) {
         EXPECT_EQ(r.status, 0) << words(c.words) << ": " << r.err;
         const std::string lines = "\n" + r.out;
         for (const std::string& w : c.listed)
-            EXPECT_NE(lines.find("\n" + w + "\n"), std::string::npos) << words(c.words) << ": " << w;
+            EXPECT_NE(lines.find("\n" + w + "\n"), std::string::npos)
+                << words(c.words) << ": " << w;
         for (const std::string& w : c.not_listed)
-            EXPECT_EQ(lines.find("\n" + w + "\n"), std::string::npos) << words(c.words) << ": " << w;
+            EXPECT_EQ(lines.find("\n" + w + "\n"), std::string::npos)
+                << words(c.words) << ": " << w;
         if (c.listed.empty()) {
             EXPECT_EQ(r.out, "") << words(c.words);
         }
@@ -241,9 +256,9 @@ TEST(UsageEmptyHandset, IsRefusedNotTakenForTheDefault) {
     EXPECT_NE(stat((home + "/.local").c_str(), &st), 0) << "something was made at the default";
     // An explicit directory still overrides an empty ZEL_HANDSET.
     const std::string dir = home + "/h";
-    const run_result boot = run_zeltime_env({{"HOME", home}, {"ZEL_HANDSET", ""}},
-                                            {"--handset", dir, "boot", "--manual-clock",
-                                             "--board-only"});
+    const run_result boot =
+        run_zeltime_env({{"HOME", home}, {"ZEL_HANDSET", ""}},
+                        {"--handset", dir, "boot", "--manual-clock", "--board-only"});
     EXPECT_EQ(boot.status, 0) << boot.err;
     run_zeltime(dir, {"halt"});
     zel::test::remove_tree(home);

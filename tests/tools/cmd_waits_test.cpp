@@ -98,8 +98,8 @@ TEST_F(Waits, AHaltThatWaitsForAProcessSaysWhatItWaitsFor) {
     ASSERT_GT(devmgr, 0);
     // Every thread: a signal for the process goes to any thread that takes it.
     std::vector<pid_t> threads;
-    for (const auto& t : std::filesystem::directory_iterator("/proc/" + std::to_string(devmgr) +
-                                                             "/task"))
+    for (const auto& t :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(devmgr) + "/task"))
         threads.push_back(std::stoi(t.path().filename()));
     for (pid_t t : threads) {
         if (ptrace(PTRACE_SEIZE, t, nullptr, nullptr) != 0)

@@ -36,7 +36,8 @@ std::set<std::string> declared_names() {
 
 std::set<std::string> exported_names() {
     std::set<std::string> names;
-    for (const std::string& line : command_lines("nm -D --defined-only " ZEL_LIB_DIR "/libzel_time.so"))
+    for (const std::string& line :
+         command_lines("nm -D --defined-only " ZEL_LIB_DIR "/libzel_time.so"))
         names.insert(line.substr(line.rfind(' ') + 1));
     return names;
 }

@@ -17,7 +17,7 @@ using zel::test::run_zeltime;
 struct unattached_case {
     const char* reading;
     bool needs_root;
-    std::function<void(const std::string& dir)> spoil, mend;
+    std::function<void(const std::string&dir)> spoil, mend;
     const char* says;
 };
 
@@ -37,10 +37,11 @@ TEST_F(CliUnattached, TimeCommandsFailWithTheReason) {
          [](const std::string& d) { chmod(d.c_str(), 0700); }, "other users can write it"},
         {"another user's handset", true,
          [](const std::string& d) { ASSERT_EQ(chown(d.c_str(), 65534, 65534), 0); },
-         [](const std::string& d) { ASSERT_EQ(chown(d.c_str(), 0, 0), 0); }, "belongs to uid 65534"},
+         [](const std::string& d) { ASSERT_EQ(chown(d.c_str(), 0, 0), 0); },
+         "belongs to uid 65534"},
         {"its shared memory gone", false,
-         [](const std::string& d) { shm_unlink(shm_name_of(d).c_str()); }, [](const std::string&) {},
-         "could not attach to it: the shared memory of the handset"},
+         [](const std::string& d) { shm_unlink(shm_name_of(d).c_str()); },
+         [](const std::string&) {}, "could not attach to it: the shared memory of the handset"},
     };
     for (const unattached_case& c : cases) {
         SCOPED_TRACE(c.reading);
@@ -48,8 +49,8 @@ TEST_F(CliUnattached, TimeCommandsFailWithTheReason) {
             continue; // only root can give a directory away
         boot();
         c.spoil(dir);
-        for (std::vector<std::string> args : {std::vector<std::string>{"get", "--secs"},
-                                              {"now"}, {"ticks"}, {"ticks", "--ms"}}) {
+        for (std::vector<std::string> args :
+             {std::vector<std::string>{"get", "--secs"}, {"now"}, {"ticks"}, {"ticks", "--ms"}}) {
             SCOPED_TRACE(args[0]);
             const auto r = run_zeltime(dir, args);
             EXPECT_EQ(r.status, 1) << r.out;

@@ -13,7 +13,9 @@ namespace {
 
 // What timetick_get_ms gives at `count` when the count has moved only
 // forwards from 0, without a wrap: whole seconds, then the truncated rest.
-uint32_t ms_at(uint32_t count) { return count / 32768 * 1000 + ((count % 32768) * 1000 >> 15); }
+uint32_t ms_at(uint32_t count) {
+    return count / 32768 * 1000 + ((count % 32768) * 1000 >> 15);
+}
 
 // The stamp of a record still zero (base 0 at count 0): 1,200 fine units a
 // tick, 49,152 to a 1.25 ms period.

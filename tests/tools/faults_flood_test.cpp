@@ -5,8 +5,8 @@
 // for real requests.
 #include "emu/boot/handset_boot.h"
 #include "emu/plumbing/handset_dir.h"
-#include "emu/plumbing/modem_protocol.h"
 #include "emu/plumbing/local_channel.h"
+#include "emu/plumbing/modem_protocol.h"
 #include "support/cli_handset.h"
 #include "support/raw_connection.h"
 
@@ -42,7 +42,8 @@ TEST_F(ConnectionFlood, LeavesTheHandsetAnswering) {
     ASSERT_TRUE(zel::handset_running(dir, &board));
     bound_address_space(board, uint64_t{3} << 30);
     std::vector<int> flood;
-    for (const auto& [channel, count] : {std::pair{zel::kBoardSocket, 500}, {zel::kModemSocket, 100}})
+    for (const auto& [channel, count] :
+         {std::pair{zel::kBoardSocket, 500}, {zel::kModemSocket, 100}})
         for (int i = 0; i < count; ++i) {
             const int fd = zel::test::connect_raw(dir, channel);
             ASSERT_GE(fd, 0) << channel << ": connection " << i;

@@ -85,7 +85,7 @@ TEST(ForeignLockWord, AWordNamingNoThreadOfTheHandsetIsADeadHolder) {
 // A child of the test that holds the interrupt lock on a thread of its
 // own until told to let go (and then lives on until killed).
 class lock_holder_child {
-public:
+  public:
     lock_holder_child() {
         if (pipe(go_) != 0)
             ADD_FAILURE() << "cannot make a pipe";
@@ -109,14 +109,14 @@ public:
     pid_t pid() const { return child_->pid(); }
     void let_go() { ASSERT_EQ(write(go_[1], "g", 1), 1); }
 
-private:
+  private:
     int go_[2] = {-1, -1};
     std::unique_ptr<zel::test::child_process> child_;
 };
 
 // zeltime running in the background, its error output read as it comes.
 class zeltime_running {
-public:
+  public:
     zeltime_running(const std::string& dir, std::vector<std::string> args) {
         if (pipe2(out_, O_CLOEXEC) != 0 || pipe2(err_, O_CLOEXEC) != 0)
             ADD_FAILURE() << "cannot make a pipe";
@@ -159,7 +159,7 @@ public:
     }
     std::string err;
 
-private:
+  private:
     int out_[2] = {-1, -1}, err_[2] = {-1, -1};
     pid_t pid_ = -1;
     int status_ = 0;
@@ -199,8 +199,7 @@ TEST(StoppedHolder, IsNamedAsStoppedWhileQueriesWaitAndTheyResumeWhenItGoesOn) {
     EXPECT_TRUE(query.err_says("zeltime: waiting for the interrupt lock, held by thread"))
         << query.err;
     EXPECT_NE(query.err.find(named), std::string::npos) << query.err;
-    EXPECT_NE(query.err.find("kill -CONT " + pid), std::string::npos)
-        << query.err;
+    EXPECT_NE(query.err.find("kill -CONT " + pid), std::string::npos) << query.err;
     EXPECT_TRUE(log_says(board.dir(), "which is stopped; every locked call of the handset waits"));
     EXPECT_FALSE(query.exited()) << "a query went past a stopped holder's stretch";
 
@@ -211,8 +210,9 @@ TEST(StoppedHolder, IsNamedAsStoppedWhileQueriesWaitAndTheyResumeWhenItGoesOn) {
     EXPECT_EQ(status, 0);
     EXPECT_FALSE(answer.empty()) << "the answer comes when the call returns";
     EXPECT_TRUE(log_says(board.dir(), "stopped while holding it, let go after"));
-    EXPECT_NE(zel::test::run_zeltime(board.dir(), {"status"}).out.find("interrupt lock holder: none"),
-              std::string::npos);
+    EXPECT_NE(
+        zel::test::run_zeltime(board.dir(), {"status"}).out.find("interrupt lock holder: none"),
+        std::string::npos);
     EXPECT_EQ(zel::segment()->lock.recoveries.load(), 0u) << "nothing was taken over";
 }
 

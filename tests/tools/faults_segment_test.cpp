@@ -25,7 +25,7 @@ struct corruption {
 };
 
 class SegmentFaults : public zel::test::cli_handset {
-protected:
+  protected:
     // Opens the handset's segment by the name its directory keeps.
     int open_segment() {
         std::ifstream name_file(zel::handset_path(dir, zel::kShmNameFile));
@@ -51,22 +51,20 @@ TEST_F(SegmentFaults, ACorruptedSegmentIsRefusedWithAReasonAndALogLine) {
          },
          "bytes, not the"},
         {"another mark than a handset's",
-         [](int, zel::handset_segment& seg) { seg.header.magic = 0x12345678; },
-         "not a handset's"},
+         [](int, zel::handset_segment& seg) { seg.header.magic = 0x12345678; }, "not a handset's"},
         {"another layout version",
          [](int, zel::handset_segment& seg) { seg.header.version = zel::kSegmentVersion + 1; },
          "layout version"},
         {"a size in its header that is not its own",
-         [](int, zel::handset_segment& seg) { seg.header.segment_size = 4096; },
-         "layout"},
+         [](int, zel::handset_segment& seg) { seg.header.segment_size = 4096; }, "layout"},
     };
     for (const corruption& c : cases) {
         SCOPED_TRACE(c.reading);
         boot();
         const int fd = open_segment();
         ASSERT_GE(fd, 0);
-        void* p = mmap(nullptr, sizeof(zel::handset_segment), PROT_READ | PROT_WRITE, MAP_SHARED,
-                       fd, 0);
+        void* p =
+            mmap(nullptr, sizeof(zel::handset_segment), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
         ASSERT_NE(p, MAP_FAILED);
         c.make(fd, *static_cast<zel::handset_segment*>(p));
         munmap(p, sizeof(zel::handset_segment));

@@ -37,9 +37,9 @@ bool runs_for(const char* program, const std::string& dir) {
     bool found = false;
     while (dirent* e = proc ? readdir(proc) : nullptr) {
         const std::string cmdline = cmdline_of(e->d_name);
-        found = found || (cmdline.find(program) != std::string::npos &&
-                          cmdline.find(std::string("--handset") + '\0' + dir + '\0') !=
-                              std::string::npos);
+        found = found ||
+                (cmdline.find(program) != std::string::npos &&
+                 cmdline.find(std::string("--handset") + '\0' + dir + '\0') != std::string::npos);
     }
     if (proc)
         closedir(proc);
@@ -96,8 +96,7 @@ TEST(Faults, ADeviceManagerKilledIsShownAndAHaltAndBootBringTheHandsetBack) {
     ASSERT_GT(pid, 0);
     kill(pid, SIGKILL);
     EXPECT_TRUE(zel::test::eventually([&] {
-        return run_zeltime(dir, {"status"}).out.find("device manager: no") !=
-               std::string::npos;
+        return run_zeltime(dir, {"status"}).out.find("device manager: no") != std::string::npos;
     }));
     EXPECT_EQ(run_zeltime(dir, {"get", "--secs"}).status, 0) << "time queries still answer";
     EXPECT_EQ(run_zeltime(dir, {"halt"}).status, 0);

@@ -15,7 +15,9 @@
 
 namespace {
 
-uint64_t value(const u64& v) { return uint64_t{v.high} << 32 | v.low; }
+uint64_t value(const u64& v) {
+    return uint64_t{v.high} << 32 | v.low;
+}
 
 // A live clock of the handset's own (no clock server), so that the count
 // moves between a pair's first look at the time and its installation.

@@ -24,7 +24,9 @@ const first_run_case kFirstRuns[] = {
     {"an XDG_STATE_HOME not made yet is made", "/xdg/state", "/xdg/state"},
 };
 
-void PrintTo(const first_run_case& c, std::ostream* os) { *os << c.reading; }
+void PrintTo(const first_run_case& c, std::ostream* os) {
+    *os << c.reading;
+}
 
 mode_t mode_of(const std::string& path) {
     struct stat st {};
@@ -40,7 +42,7 @@ mode_t usual_mode() {
 }
 
 class FirstRun : public ::testing::TestWithParam<first_run_case> {
-protected:
+  protected:
     void SetUp() override {
         home = zel::test::temp_dir("zel-home");
         env = {{"HOME", home}, {"ZEL_HANDSET", std::nullopt}, {"XDG_STATE_HOME", std::nullopt}};

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <thread>
 
-namespace zeltime {
+namespace zel::drive {
 
 namespace {
 
@@ -104,4 +104,4 @@ void boot_until_handshake(zel::boot_request r) {
     }
 }
 
-} // namespace zeltime
+} // namespace zel::drive

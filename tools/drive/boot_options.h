@@ -3,12 +3,12 @@
 #ifndef ZEL_TOOLS_DRIVE_BOOT_OPTIONS_H
 #define ZEL_TOOLS_DRIVE_BOOT_OPTIONS_H
 
-#include "failure.h"
 #include "emu/boot/handset_boot.h"
+#include "failure.h"
 
 #include <string>
 
-namespace zeltime {
+namespace zel::drive {
 
 struct boot_args {
     bool manual = false, disabled = false, board_only = false;
@@ -33,6 +33,6 @@ std::string boot(const zel::boot_request& r);
 // and when the device manager ends first.
 void boot_until_handshake(zel::boot_request r);
 
-} // namespace zeltime
+} // namespace zel::drive
 
 #endif

@@ -1,10 +1,10 @@
 #include "calendar_args.h"
 
 #include "date_text.h"
-#include "failure.h"
 #include "emu/plumbing/number_text.h"
+#include "failure.h"
 
-namespace zeltime {
+namespace zel::drive {
 
 uint32_t jul_secs_arg(const std::string& text) {
     uint32_t secs;
@@ -22,4 +22,4 @@ jul_date secs_date_arg(const std::string& text) {
     return d;
 }
 
-} // namespace zeltime
+} // namespace zel::drive

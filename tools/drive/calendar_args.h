@@ -8,13 +8,13 @@
 #include <cstdint>
 #include <string>
 
-namespace zeltime {
+namespace zel::drive {
 
 // A seconds count of 32 bits, decimal or 0x-hex.
 uint32_t jul_secs_arg(const std::string& text);
 // "YYYY-MM-DD HH:MM:SS", each field within 16 bits (date_text.h).
 jul_date secs_date_arg(const std::string& text);
 
-} // namespace zeltime
+} // namespace zel::drive
 
 #endif

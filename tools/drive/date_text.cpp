@@ -6,7 +6,7 @@
 #include <charconv>
 #include <cstdio>
 
-namespace zeltime {
+namespace zel::drive {
 
 namespace {
 
@@ -84,4 +84,4 @@ std::string_view weekday_name(uint16_t day_of_week) {
     return day_of_week < names.size() ? names[day_of_week] : std::string_view();
 }
 
-} // namespace zeltime
+} // namespace zel::drive

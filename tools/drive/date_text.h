@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace zeltime {
+namespace zel::drive {
 
 // Reads "YYYY-MM-DD HH:MM:SS" (a 'T' may stand for the space; any number of
 // digits a field) into year to second and clears day_of_week. Each field must fit
@@ -25,6 +25,6 @@ std::string format_date_time(const jul_date& date);
 // "Monday" for 0 to "Sunday" for 6; empty for any other value.
 std::string_view weekday_name(uint16_t day_of_week);
 
-} // namespace zeltime
+} // namespace zel::drive
 
 #endif

@@ -4,7 +4,7 @@
 
 #include <thread>
 
-namespace zeltime {
+namespace zel::drive {
 
 bool event_held_within(zel::handset_segment& seg, const std::u16string& name,
                        std::chrono::milliseconds patience) {
@@ -24,4 +24,4 @@ bool is_time_event(const std::string& name) {
            name == "TimeAtomSetUserTimeEvent";
 }
 
-} // namespace zeltime
+} // namespace zel::drive

@@ -11,7 +11,7 @@
 #include <chrono>
 #include <string>
 
-namespace zeltime {
+namespace zel::drive {
 
 // Whether a process of the handset has the event `name` open, looking
 // every millisecond for up to `patience` until one has.
@@ -21,6 +21,6 @@ bool event_held_within(zel::handset_segment& seg, const std::u16string& name,
 // Whether `name` is one of the time event thread's three events.
 bool is_time_event(const std::string& name);
 
-} // namespace zeltime
+} // namespace zel::drive
 
 #endif

@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace zeltime {
+namespace zel::drive {
 
 enum class failure_kind {
     refused,     // the handset (its board, kernel or modem) refused or failed
@@ -26,6 +26,6 @@ struct failure {
     throw failure{std::move(message), kind};
 }
 
-} // namespace zeltime
+} // namespace zel::drive
 
 #endif

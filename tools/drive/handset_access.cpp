@@ -6,7 +6,7 @@
 
 #include <sys/stat.h>
 
-namespace zeltime {
+namespace zel::drive {
 
 void require_running(const std::string& dir) {
     if (zel::handset_running(dir))
@@ -28,7 +28,9 @@ std::string board_ask(const std::string& dir, const std::string& request) {
     return answer;
 }
 
-bool halt(const std::string& dir) { return halt_showing_waits(dir, {}); }
+bool halt(const std::string& dir) {
+    return halt_showing_waits(dir, {});
+}
 
 bool halt_showing_waits(const std::string& dir,
                         const std::function<void(const std::string&)>& waiting) {
@@ -39,4 +41,4 @@ bool halt_showing_waits(const std::string& dir,
     return outcome == zel::halt_outcome::halted;
 }
 
-} // namespace zeltime
+} // namespace zel::drive

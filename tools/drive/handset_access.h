@@ -1,5 +1,5 @@
 // Reaching a handset from outside it: whether it runs, and its board's
-// control channel. The handset operations of this directory, shared by
+// board channel. The handset operations of this directory, shared by
 // zeltime and the Python package, all start here.
 //
 //   boot_options     a boot from the options `zeltime boot` takes
@@ -16,7 +16,7 @@
 #include <functional>
 #include <string>
 
-namespace zeltime {
+namespace zel::drive {
 
 // Fails (not_running) unless a handset runs in `dir`.
 void require_running(const std::string& dir);
@@ -40,6 +40,6 @@ bool halt_showing_waits(const std::string& dir,
 // board's reason when it refuses.
 std::string board_ask(const std::string& dir, const std::string& request);
 
-} // namespace zeltime
+} // namespace zel::drive
 
 #endif

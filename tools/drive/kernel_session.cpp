@@ -3,22 +3,22 @@
 #include "time_service.h"
 
 #include "date_text.h"
-#include "event_holder.h"
 #include "emu/kernel/civil_time.h"
 #include "emu/kernel/event_namespace.h"
 #include "emu/kernel/platform_clock.h"
 #include "emu/kernel/time_zone.h"
-#include "handset_access.h"
 #include "emu/plumbing/input_bounds.h"
-#include "platform/core_events.h"
 #include "emu/plumbing/printable_text.h"
-#include "emu/registry/registry_text.h"
 #include "emu/plumbing/segment_map.h"
+#include "emu/registry/registry_text.h"
+#include "event_holder.h"
+#include "handset_access.h"
+#include "platform/core_events.h"
 
 #include <chrono>
 #include <memory>
 
-namespace zeltime {
+namespace zel::drive {
 
 namespace {
 
@@ -64,7 +64,8 @@ constexpr std::chrono::milliseconds kTimeEventPatience{2000};
 // Whether the start-up has started the time event thread, which then opens
 // its events of its own accord.
 bool time_event_thread_started(const zel::handset_status& st) {
-    return st.startup.step == zel::startup_step::tasks || st.startup.step == zel::startup_step::done;
+    return st.startup.step == zel::startup_step::tasks ||
+           st.startup.step == zel::startup_step::done;
 }
 
 // Signals `name`; when `await_holder`, first gives a process of the handset
@@ -106,7 +107,8 @@ bool user_time_set(const std::string& dir, const std::string& text) {
         fail(why, failure_kind::argument);
     SYSTEMTIME t{date.year, date.month, 0, date.day, date.hour, date.minute, date.second, 0};
     if (!zel::systemtime_valid(t))
-        fail("'" + zel::printable_text(text) + "' is no time the clock can be set to (a Gregorian date of 1601 to " +
+        fail("'" + zel::printable_text(text) +
+                 "' is no time the clock can be set to (a Gregorian date of 1601 to " +
                  "30827, 00:00:00 to 23:59:59)",
              failure_kind::argument);
     // The time service takes the clock's time as a 32-bit count of seconds:
@@ -133,4 +135,4 @@ rtc_reading rtc_read(const std::string& dir) {
     return r;
 }
 
-} // namespace zeltime
+} // namespace zel::drive

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-namespace zeltime {
+namespace zel::drive {
 
 // Creates or opens the event `name` of the handset in `dir`, signals it and
 // lets it go. False when no process of the handset had it open: the signal
@@ -36,6 +36,6 @@ struct rtc_reading {
 };
 rtc_reading rtc_read(const std::string& dir);
 
-} // namespace zeltime
+} // namespace zel::drive
 
 #endif

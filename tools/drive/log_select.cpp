@@ -2,7 +2,7 @@
 
 #include <deque>
 
-namespace zeltime {
+namespace zel::drive {
 
 namespace {
 
@@ -28,4 +28,4 @@ std::vector<std::string> log_select(std::istream& in, const log_selection& s) {
     return {picked.begin(), picked.end()};
 }
 
-} // namespace zeltime
+} // namespace zel::drive

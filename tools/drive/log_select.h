@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace zeltime {
+namespace zel::drive {
 
 struct log_selection {
     std::string since; // a stamp as the log writes it (utc_text.h); empty: from the first line
@@ -22,6 +22,6 @@ struct log_selection {
 // end. A line without a stamp goes with the line before it.
 std::vector<std::string> log_select(std::istream& in, const log_selection& s);
 
-} // namespace zeltime
+} // namespace zel::drive
 
 #endif

@@ -1,10 +1,10 @@
 #include "modem_requests.h"
 
-#include "handset_access.h"
 #include "emu/plumbing/input_bounds.h"
 #include "emu/plumbing/number_text.h"
+#include "handset_access.h"
 
-namespace zeltime {
+namespace zel::drive {
 
 std::string modem_offset_set(const std::string& dir, const std::string& text) {
     int64_t ms;
@@ -32,4 +32,4 @@ std::string modem_state_change(const std::string& dir, const std::string& op,
     return board_ask(dir, "modem state " + op + " " + entry + " " + bits_text);
 }
 
-} // namespace zeltime
+} // namespace zel::drive

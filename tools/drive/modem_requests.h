@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-namespace zeltime {
+namespace zel::drive {
 
 // Sets the modem's offset from boot UTC to `ms` (signed, at most 10^13
 // either way), which sends the new pair; the board's answer "TICK STAMP".
@@ -23,6 +23,6 @@ uint32_t modem_state_entry(const std::string& entry);
 std::string modem_state_change(const std::string& dir, const std::string& op,
                                const std::string& entry, const std::string& bits);
 
-} // namespace zeltime
+} // namespace zel::drive
 
 #endif

@@ -1,12 +1,12 @@
 #include "moment_text.h"
 
-#include "failure.h"
 #include "emu/plumbing/printable_text.h"
+#include "failure.h"
 
 #include <ctime>
 #include <regex>
 
-namespace zeltime {
+namespace zel::drive {
 
 namespace {
 
@@ -53,4 +53,4 @@ int64_t parse_moment(const std::string& text) {
     return (secs - offset_minutes * 60) * 1000 + ms;
 }
 
-} // namespace zeltime
+} // namespace zel::drive

@@ -7,13 +7,13 @@
 #include <cstdint>
 #include <string>
 
-namespace zeltime {
+namespace zel::drive {
 
 // The moment as milliseconds since 1970-01-01 00:00:00 UTC (the host's
 // count, leap seconds not counted); digits past the milliseconds are cut.
 // Fails (argument) for text of neither form or a date that does not exist.
 int64_t parse_moment(const std::string& text);
 
-} // namespace zeltime
+} // namespace zel::drive
 
 #endif

@@ -1,17 +1,17 @@
 #include "nitz_request.h"
 
 #include "date_text.h"
-#include "handset_access.h"
 #include "emu/plumbing/number_text.h"
-#include "platform/radio_link.h"
 #include "emu/plumbing/printable_text.h"
 #include "emu/plumbing/radio_protocol.h"
+#include "handset_access.h"
+#include "platform/radio_link.h"
 #include "time_service.h"
 
 #include <cstdlib>
 #include <cstring>
 
-namespace zeltime {
+namespace zel::drive {
 
 namespace {
 
@@ -59,4 +59,4 @@ int nitz_deliver(const std::string& dir, const nitz_args& a) {
     return std::atoi(board_ask(dir, "nitz " + zel::nitz_hex(record)).c_str());
 }
 
-} // namespace zeltime
+} // namespace zel::drive

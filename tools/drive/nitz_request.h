@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace zeltime {
+namespace zel::drive {
 
 // Empty text: the element is not in the record (its valid bit stays clear).
 struct nitz_args {
@@ -22,6 +22,6 @@ struct nitz_args {
 // the handset's time service could not take it (require_time_service).
 int nitz_deliver(const std::string& dir, const nitz_args& a);
 
-} // namespace zeltime
+} // namespace zel::drive
 
 #endif

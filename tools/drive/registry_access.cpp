@@ -10,7 +10,7 @@
 #include <memory>
 #include <unistd.h>
 
-namespace zeltime {
+namespace zel::drive {
 
 namespace {
 
@@ -240,4 +240,4 @@ reg_plain reg_plain_of(const zel::reg_value& v) {
     return p;
 }
 
-} // namespace zeltime
+} // namespace zel::drive

@@ -10,15 +10,15 @@
 #ifndef ZEL_TOOLS_DRIVE_REGISTRY_ACCESS_H
 #define ZEL_TOOLS_DRIVE_REGISTRY_ACCESS_H
 
-#include "failure.h"
 #include "emu/registry/registry_hive.h"
+#include "failure.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace zeltime {
+namespace zel::drive {
 
 zel::reg_value reg_get(const std::string& dir, const std::string& key, const std::string& name);
 // Writes a value, creating the key if needed.
@@ -62,6 +62,6 @@ struct reg_plain {
 };
 reg_plain reg_plain_of(const zel::reg_value& v);
 
-} // namespace zeltime
+} // namespace zel::drive
 
 #endif

@@ -3,7 +3,7 @@
 #include "emu/plumbing/attach_state.h"
 #include "emu/plumbing/printable_text.h"
 
-namespace zeltime {
+namespace zel::drive {
 
 void require_attached(const std::string& dir) {
     require_running(dir);
@@ -23,4 +23,4 @@ void require_attached(const std::string& dir) {
     fail("the time service library has not attached in this process");
 }
 
-} // namespace zeltime
+} // namespace zel::drive

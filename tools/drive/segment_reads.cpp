@@ -1,9 +1,9 @@
 #include "segment_reads.h"
 
-#include "handset_access.h"
 #include "emu/plumbing/segment_map.h"
+#include "handset_access.h"
 
-namespace zeltime {
+namespace zel::drive {
 
 namespace {
 
@@ -53,4 +53,4 @@ zel::lock_holder lock_holder_of(const std::string& dir) {
     return zel::lock_holder_read(*s.m.segment);
 }
 
-} // namespace zeltime
+} // namespace zel::drive

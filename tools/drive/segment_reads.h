@@ -1,18 +1,18 @@
 // What a handset's segment shows to a reader outside it: the kernel's
-// notice journal, the modem's state and the interrupt lock's holder. Each call maps the segment, reads
-// and unmaps it again.
+// notice journal, the modem's state and the interrupt lock's holder. Each call maps the segment,
+// reads and unmaps it again.
 #ifndef ZEL_TOOLS_DRIVE_SEGMENT_READS_H
 #define ZEL_TOOLS_DRIVE_SEGMENT_READS_H
 
-#include "failure.h"
-#include "emu/view/lock_holder.h"
 #include "emu/plumbing/modem_shared.h"
+#include "emu/view/lock_holder.h"
 #include "emu/view/notice_journal_view.h"
+#include "failure.h"
 
 #include <cstdint>
 #include <string>
 
-namespace zeltime {
+namespace zel::drive {
 
 // The journal's whole entries from arrival number `from` on. Fails
 // (not_running) when no handset runs in `dir`.
@@ -30,6 +30,6 @@ modem_reading modem_read(const std::string& dir);
 // The interrupt lock's holder, as emu/view/lock_holder.h reads it.
 zel::lock_holder lock_holder_of(const std::string& dir);
 
-} // namespace zeltime
+} // namespace zel::drive
 
 #endif

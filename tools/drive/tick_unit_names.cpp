@@ -2,7 +2,7 @@
 
 #include "failure.h"
 
-namespace zeltime {
+namespace zel::drive {
 
 const std::vector<std::string>& tick_unit_names() {
     // Index i is the unit of code i: TICK_UNIT_TICKS 0 to TICK_UNIT_HOURS 5.
@@ -21,4 +21,4 @@ tick_unit tick_unit_of(const std::string& name) {
          failure_kind::argument);
 }
 
-} // namespace zeltime
+} // namespace zel::drive

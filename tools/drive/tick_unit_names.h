@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-namespace zeltime {
+namespace zel::drive {
 
 // The names, in the order of their codes.
 const std::vector<std::string>& tick_unit_names();
 // The unit of a name; fails (argument) for any other.
 tick_unit tick_unit_of(const std::string& name);
 
-} // namespace zeltime
+} // namespace zel::drive
 
 #endif

@@ -1,10 +1,10 @@
 #include "time_service.h"
 
-#include "handset_access.h"
 #include "emu/plumbing/handset_dir.h"
 #include "emu/plumbing/printable_text.h"
+#include "handset_access.h"
 
-namespace zeltime {
+namespace zel::drive {
 
 namespace {
 
@@ -24,8 +24,9 @@ zel::handset_status require_time_service(const std::string& dir, const std::stri
     case zel::startup_step::handshake:
     case zel::startup_step::settings:
         if (st.device_manager)
-            fail("the time service of the handset in " + zel::printable_text(dir) + " is still starting (" +
-                 zel::startup_step_name(st.startup.step) + "), and nothing " + nothing_does +
+            fail("the time service of the handset in " + zel::printable_text(dir) +
+                 " is still starting (" + zel::startup_step_name(st.startup.step) +
+                 "), and nothing " + nothing_does +
                  " until its time event thread runs; see `zeltime status`");
         break;
     case zel::startup_step::tasks:
@@ -40,11 +41,13 @@ zel::handset_status require_time_service(const std::string& dir, const std::stri
 }
 
 std::string user_time_handover_text(const zel::handset_status& st) {
-    std::string t = "the time event thread hands the platform clock's time to the modem after its " +
-                    std::to_string(kUserTimeDelayMs) + " ms sleep";
+    std::string t =
+        "the time event thread hands the platform clock's time to the modem after its " +
+        std::to_string(kUserTimeDelayMs) + " ms sleep";
     if (st.manual_clock)
-        t += "; on this manual clock that sleep ends when the clock moves: `zeltime clock advance " +
-             std::to_string(kUserTimeDelayTicks) + "`";
+        t +=
+            "; on this manual clock that sleep ends when the clock moves: `zeltime clock advance " +
+            std::to_string(kUserTimeDelayTicks) + "`";
     return t;
 }
 
@@ -58,4 +61,4 @@ std::string nitz_unregistered_text(const std::string& dir, const zel::handset_st
            "? the registration also ends at the driver's first TMS_Close): " + zel::kRebootHint;
 }
 
-} // namespace zeltime
+} // namespace zel::drive

@@ -4,12 +4,12 @@
 #ifndef ZEL_TOOLS_DRIVE_TIME_SERVICE_H
 #define ZEL_TOOLS_DRIVE_TIME_SERVICE_H
 
-#include "failure.h"
 #include "emu/view/handset_status.h"
+#include "failure.h"
 
 #include <string>
 
-namespace zeltime {
+namespace zel::drive {
 
 // The handset's status, once it is known that what the command hands over
 // can arrive: ends with an error naming the way out when the handset's
@@ -29,6 +29,6 @@ std::string user_time_handover_text(const zel::handset_status& st);
 // way out.
 std::string nitz_unregistered_text(const std::string& dir, const zel::handset_status& st);
 
-} // namespace zeltime
+} // namespace zel::drive
 
 #endif

@@ -1,9 +1,9 @@
 // jul and secs: the library's calendar calls from the command line. They
 // work on seconds since 1980-01-06 00:00:00 and need no handset.
-#include "tools/drive/calendar_args.h"
 #include "command.h"
-#include "tools/drive/date_text.h"
 #include "record_output.h"
+#include "tools/drive/calendar_args.h"
+#include "tools/drive/date_text.h"
 
 #include "zel_time.h"
 
@@ -12,6 +12,7 @@
 #include <string>
 
 namespace zeltime {
+using namespace zel::drive;
 
 namespace {
 
@@ -25,8 +26,13 @@ void print_jul(const std::string& secs_text, bool json) {
     jul_date d;
     time_jul_from_secs(jul_secs_arg(secs_text), &d);
     if (json) {
-        print_record({{"year", d.year}, {"month", d.month}, {"day", d.day}, {"hour", d.hour},
-                      {"minute", d.minute}, {"second", d.second}, {"day_of_week", d.day_of_week}},
+        print_record({{"year", d.year},
+                      {"month", d.month},
+                      {"day", d.day},
+                      {"hour", d.hour},
+                      {"minute", d.minute},
+                      {"second", d.second},
+                      {"day_of_week", d.day_of_week}},
                      true);
         return;
     }

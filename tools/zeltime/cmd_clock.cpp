@@ -2,8 +2,8 @@
 #include "command.h"
 
 #include "emu/boot/handset_boot.h"
-#include "lock_wait_notice.h"
 #include "emu/plumbing/number_text.h"
+#include "lock_wait_notice.h"
 #include "status_record.h"
 #include "tools/drive/tick_unit_names.h"
 #include "zel_time.h"
@@ -11,6 +11,7 @@
 #include <cstdio>
 
 namespace zeltime {
+using namespace zel::drive;
 
 namespace {
 
@@ -33,15 +34,15 @@ void add_clock(CLI::App& app, context& ctx) {
     CLI::App* c = app.add_subcommand("clock", "show or drive the sleep clock");
     c->require_subcommand(1);
     auto json = std::make_shared<bool>(false);
-    CLI::App* show_command =
-        c->add_subcommand("show", "the mode, the enable bit, the count and the ticks run since boot");
+    CLI::App* show_command = c->add_subcommand(
+        "show", "the mode, the enable bit, the count and the ticks run since boot");
     add_json_flag(*show_command, *json);
     show_command->callback([&ctx, json] { show(ctx, *json); });
     for (const char* verb : {"set", "advance"}) {
         auto n = std::make_shared<std::string>();
-        CLI::App* s = c->add_subcommand(
-            verb, std::string(verb) == "set" ? "set the count to N (0 .. 2^32-1)"
-                                             : "let N ticks pass (the count may wrap)");
+        CLI::App* s = c->add_subcommand(verb, std::string(verb) == "set"
+                                                  ? "set the count to N (0 .. 2^32-1)"
+                                                  : "let N ticks pass (the count may wrap)");
         s->add_option("N", *n, "decimal or 0x-hex")->required();
         s->callback([&ctx, n, verb] {
             const uint32_t value = u32_arg(*n);

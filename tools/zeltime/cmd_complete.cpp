@@ -47,7 +47,8 @@ void complete(const CLI::App& app, const std::vector<std::string>& words) {
 
 void add_complete_command(CLI::App& app) {
     auto words = std::make_shared<std::vector<std::string>>();
-    CLI::App* c = app.add_subcommand("complete", "what may follow WORDS, for the shell's completion");
+    CLI::App* c =
+        app.add_subcommand("complete", "what may follow WORDS, for the shell's completion");
     c->group(""); // not for people: the completion script runs it
     // The script passes the words after "--", so that options among them
     // are read as words.

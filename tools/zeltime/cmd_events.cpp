@@ -4,16 +4,17 @@
 #include "command.h"
 
 #include "emu/kernel/civil_time.h"
-#include "tools/drive/event_holder.h"
-#include "tools/drive/kernel_session.h"
 #include "emu/plumbing/printable_text.h"
 #include "record_output.h"
+#include "tools/drive/event_holder.h"
+#include "tools/drive/kernel_session.h"
 #include "tools/drive/time_service.h"
 
 #include <cstdio>
 #include <memory>
 
 namespace zeltime {
+using namespace zel::drive;
 
 namespace {
 
@@ -30,9 +31,8 @@ std::string time_event_effect(const std::string& name, const zel::handset_status
 
 void event(const context& ctx, const std::string& name) {
     const bool time_event = is_time_event(name);
-    const zel::handset_status st =
-        time_event ? require_time_service(ctx.dir(), "waits for " + name)
-                   : zel::handset_status_read(ctx.dir());
+    const zel::handset_status st = time_event ? require_time_service(ctx.dir(), "waits for " + name)
+                                              : zel::handset_status_read(ctx.dir());
     if (!event_signal(ctx.dir(), name)) {
         std::fprintf(stderr,
                      "zeltime: note: no process of the handset has '%s' open; the signal "

@@ -1,14 +1,14 @@
 // boot, halt, status.
 #include "command.h"
 
-#include "tools/drive/boot_options.h"
-#include "foreground.h"
 #include "emu/boot/handset_boot.h"
 #include "emu/plumbing/handset_dir.h"
 #include "emu/plumbing/number_text.h"
 #include "emu/plumbing/printable_text.h"
+#include "foreground.h"
 #include "startup_wait.h"
 #include "status_record.h"
+#include "tools/drive/boot_options.h"
 #include "wait_line.h"
 
 #include <climits>
@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 namespace zeltime {
+using namespace zel::drive;
 
 namespace {
 
@@ -103,8 +104,7 @@ void add_handset_commands(CLI::App& app, context& ctx) {
         if (!st.problem.empty())
             fail(st.problem);
         if (!st.running)
-            fail("no handset runs in " + zel::printable_text(ctx.dir()),
-                 failure_kind::not_running);
+            fail("no handset runs in " + zel::printable_text(ctx.dir()), failure_kind::not_running);
     });
 }
 

@@ -4,11 +4,11 @@
 #include "command.h"
 
 #include "emu/plumbing/handset_dir.h"
-#include "tools/drive/log_select.h"
-#include "tools/drive/moment_text.h"
 #include "emu/plumbing/number_text.h"
 #include "emu/plumbing/printable_text.h"
 #include "emu/plumbing/utc_text.h"
+#include "tools/drive/log_select.h"
+#include "tools/drive/moment_text.h"
 
 #include <chrono>
 #include <fstream>
@@ -17,6 +17,7 @@
 #include <thread>
 
 namespace zeltime {
+using namespace zel::drive;
 
 namespace {
 

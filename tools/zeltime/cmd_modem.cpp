@@ -1,17 +1,18 @@
 // modem show|offset|push|state: the board's emulated modem, through the
-// board's control channel. `modem push` and `modem offset` send the modem's
+// board channel. `modem push` and `modem offset` send the modem's
 // pair to the registered extensions, which install it in their processes;
 // `bases` (cmd_time.cpp) installs a pair from this process instead.
 #include "command.h"
 
-#include "tools/drive/modem_requests.h"
 #include "emu/plumbing/number_text.h"
 #include "record_output.h"
+#include "tools/drive/modem_requests.h"
 
 #include <cstdio>
 #include <sstream>
 
 namespace zeltime {
+using namespace zel::drive;
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <memory>
 
 namespace zeltime {
+using namespace zel::drive;
 
 void add_nitz_commands(CLI::App& app, context& ctx) {
     auto a = std::make_shared<nitz_args>();
@@ -36,11 +37,11 @@ void add_nitz_commands(CLI::App& app, context& ctx) {
             std::printf("daylight offset: %s min\n", a->dst_offset.c_str());
         const bool anything = !(a->time.empty() && a->tz_offset.empty() && a->dst_offset.empty());
         if (st.startup.step != zel::startup_step::none && anything)
-            std::printf("next: the time service applies it unless NITZUpdateTime is 0%s\n",
-                        a->time.empty() ? ""
-                                        : ("; it sets the platform clock, and " +
-                                           user_time_handover_text(st))
-                                              .c_str());
+            std::printf(
+                "next: the time service applies it unless NITZUpdateTime is 0%s\n",
+                a->time.empty()
+                    ? ""
+                    : ("; it sets the platform clock, and " + user_time_handover_text(st)).c_str());
     });
 }
 

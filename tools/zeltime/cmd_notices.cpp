@@ -1,9 +1,9 @@
 // notices [--follow] [--json]: the kernel's journal of time notices.
 #include "command.h"
 
+#include "emu/plumbing/segment_map.h"
 #include "emu/view/notice_journal_view.h"
 #include "notice_record.h"
-#include "emu/plumbing/segment_map.h"
 
 #include <chrono>
 #include <thread>
@@ -46,7 +46,8 @@ void add_notice_commands(CLI::App& app, context& ctx) {
         bool follow = false, json = false;
     };
     auto f = std::make_shared<flags>();
-    CLI::App* n = app.add_subcommand("notices", "the kernel's journal of time notices, oldest first");
+    CLI::App* n =
+        app.add_subcommand("notices", "the kernel's journal of time notices, oldest first");
     n->add_flag("--follow,-f", f->follow, "keep printing new notices until interrupted");
     add_json_flag(*n, f->json);
     n->callback([&ctx, f] { print_notices(ctx, f->follow, f->json); });

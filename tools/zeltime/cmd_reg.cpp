@@ -4,8 +4,8 @@
 #include "command.h"
 
 #include "emu/plumbing/number_text.h"
-#include "record_output.h"
 #include "emu/regfile/reg_file.h"
+#include "record_output.h"
 #include "reg_value_text.h"
 #include "tools/drive/registry_access.h"
 
@@ -13,6 +13,7 @@
 #include <memory>
 
 namespace zeltime {
+using namespace zel::drive;
 
 namespace {
 

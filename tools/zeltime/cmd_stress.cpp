@@ -35,7 +35,8 @@ struct stress_args {
 // The run's figures, a plain map of one value each.
 record figures_record(const zel::stress_figures& all, uint32_t seconds) {
     record r;
-    r["queries_per_second"] = static_cast<uint64_t>(static_cast<double>(all.queries) / seconds + 0.5);
+    r["queries_per_second"] =
+        static_cast<uint64_t>(static_cast<double>(all.queries) / seconds + 0.5);
     r["query_p99_ns"] = all.quantile_ns(0.99);
     r["query_p999_ns"] = all.quantile_ns(0.999);
     r["longest_query_ns"] = all.longest_ns;
@@ -64,8 +65,9 @@ reader_process start_reader(const std::string& dir, uint32_t seconds, uint32_t t
     int fds[2];
     if (pipe(fds) != 0)
         fail("cannot make a pipe");
-    std::vector<std::string> args{bin_dir() + "/zeltime", "--handset", dir, "stress-reader",
-                                  std::to_string(seconds), std::to_string(threads)};
+    std::vector<std::string> args{
+        bin_dir() + "/zeltime", "--handset", dir, "stress-reader", std::to_string(seconds),
+        std::to_string(threads)};
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());

@@ -1,10 +1,10 @@
 // get, now, bases: the time calls of the library, made from this process.
 #include "command.h"
 
-#include "lock_wait_notice.h"
 #include "emu/plumbing/number_text.h"
-#include "record_output.h"
 #include "emu/plumbing/utc_text.h"
+#include "lock_wait_notice.h"
+#include "record_output.h"
 #include "zel_time.h"
 
 #include <cinttypes>
@@ -18,7 +18,9 @@ namespace {
 // Milliseconds from 1970-01-01 to 1980-01-06, the time stamp's epoch.
 constexpr int64_t kEpochUnixMs = 315964800000;
 
-uint64_t as_u64(const u64& v) { return uint64_t{v.high} << 32 | v.low; }
+uint64_t as_u64(const u64& v) {
+    return uint64_t{v.high} << 32 | v.low;
+}
 
 int64_t host_utc_ms() {
     timespec ts;

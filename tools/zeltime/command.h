@@ -21,6 +21,7 @@
 #include <string>
 
 namespace zeltime {
+using namespace zel::drive;
 
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
@@ -45,16 +46,20 @@ std::string program_path();
 std::string bin_dir();
 
 // Ends with an error unless a handset runs in ctx.dir().
-inline void require_running(const context& ctx) { require_running(ctx.dir()); }
+inline void require_running(const context& ctx) {
+    zel::drive::require_running(ctx.dir());
+}
 // For the commands that call the time service library in this process:
 // ends with an error (naming why) unless a handset runs in ctx.dir() and
 // the library attached to it, not to a handset since halted, nor to its
 // private zero record, which it would answer from without a word.
-inline void require_attached(const context& ctx) { require_attached(ctx.dir()); }
+inline void require_attached(const context& ctx) {
+    zel::drive::require_attached(ctx.dir());
+}
 
-void add_handset_commands(CLI::App& app, context& ctx); // boot, halt, status
-void add_log_command(CLI::App& app, context& ctx);      // log
-void add_clock_commands(CLI::App& app, context& ctx);   // clock, ticks
+void add_handset_commands(CLI::App& app, context& ctx);  // boot, halt, status
+void add_log_command(CLI::App& app, context& ctx);       // log
+void add_clock_commands(CLI::App& app, context& ctx);    // clock, ticks
 void add_calendar_commands(CLI::App& app, context& ctx); // jul, secs
 void add_time_commands(CLI::App& app, context& ctx);     // get, now, bases
 void add_notice_commands(CLI::App& app, context& ctx);   // notices
@@ -63,8 +68,8 @@ void add_stress_commands(CLI::App& app, context& ctx);   // stress
 void add_registry_commands(CLI::App& app, context& ctx); // reg
 void add_modem_commands(CLI::App& app, context& ctx);    // modem
 void add_event_commands(CLI::App& app, context& ctx);    // event, set-time, rtc
-void add_help_command(CLI::App& app);                     // help [COMMAND...]
-void add_complete_command(CLI::App& app);                 // complete -- [WORD...]
+void add_help_command(CLI::App& app);                    // help [COMMAND...]
+void add_complete_command(CLI::App& app);                // complete -- [WORD...]
 // The help's exit codes and examples, once every command is added.
 void add_help_texts(CLI::App& app);
 

@@ -9,7 +9,9 @@ namespace zeltime {
 
 namespace {
 
-char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+char lower(char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
 
 // Edits from a to b, a swap of neighbours counting one (optimal string
 // alignment distance).
@@ -105,8 +107,8 @@ std::string unknown_command_message(const CLI::App& parent, const std::string& w
 std::string missing_command_message(const CLI::App& parent) {
     if (!parent.get_parent())
         return "'" + command_path(parent) + "' needs a command; see '" + help_hint(parent) + "'";
-    return "'" + command_path(parent) + "' needs a command: " +
-           alternatives(command_names(parent), false);
+    return "'" + command_path(parent) +
+           "' needs a command: " + alternatives(command_names(parent), false);
 }
 
 } // namespace zeltime

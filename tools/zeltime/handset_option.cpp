@@ -15,8 +15,8 @@ namespace {
 
 // The commands that work on no handset named by the user: the calendar
 // calls, stress (which boots one of its own), help and complete.
-const std::set<std::string> kHandsetFree = {"jul",  "secs",    "stress", "stress-reader",
-                                            "help", "complete"};
+const std::set<std::string> kHandsetFree = {"jul",           "secs", "stress",
+                                            "stress-reader", "help", "complete"};
 
 constexpr const char* kHandsetHelp =
     "handset directory (default: $ZEL_HANDSET, else $XDG_STATE_HOME/zel-time/handset, else "
@@ -44,7 +44,8 @@ std::string context::dir() const {
     // mistake, never a wish for the default.
     if (const char* env = std::getenv(zel::kHandsetEnv); env && !*env)
         fail(std::string(zel::kHandsetEnv) +
-                   " is set but empty; unset it for the default handset, or name a directory", failure_kind::argument);
+                 " is set but empty; unset it for the default handset, or name a directory",
+             failure_kind::argument);
     return zel::handset_dir_default();
 }
 
@@ -74,6 +75,8 @@ void attach_library_to(int argc, char** argv) {
     execv(self.empty() ? "/proc/self/exe" : self.c_str(), argv);
 }
 
-void add_handset_options(CLI::App& app, context& ctx) { add_to(app, ctx); }
+void add_handset_options(CLI::App& app, context& ctx) {
+    add_to(app, ctx);
+}
 
 } // namespace zeltime

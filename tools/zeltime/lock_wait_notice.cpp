@@ -6,6 +6,7 @@
 #include <cstdio>
 
 namespace zeltime {
+using namespace zel::drive;
 
 namespace {
 

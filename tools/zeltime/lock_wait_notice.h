@@ -15,13 +15,13 @@
 namespace zeltime {
 
 class lock_wait_notice {
-public:
+  public:
     explicit lock_wait_notice(std::string dir);
     ~lock_wait_notice(); // the call has returned
     lock_wait_notice(const lock_wait_notice&) = delete;
     lock_wait_notice& operator=(const lock_wait_notice&) = delete;
 
-private:
+  private:
     void tell() const;
 
     const std::string dir_;

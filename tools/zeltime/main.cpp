@@ -57,7 +57,7 @@ int run(CLI::App& app, int argc, char** argv) {
     } catch (const zeltime::failure& f) {
         std::fprintf(stderr, "zeltime: %s\n", f.message.c_str());
         return f.kind == zeltime::failure_kind::argument ? zeltime::kExitUsage
-                                                          : zeltime::kExitFailure;
+                                                         : zeltime::kExitFailure;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zeltime: %s\n", zel::printable_text(e.what()).c_str());
         return zeltime::kExitFailure;

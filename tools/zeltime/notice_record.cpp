@@ -1,8 +1,8 @@
 #include "notice_record.h"
 
 #include "emu/plumbing/modem_clock.h"
-#include "emu/view/notice_journal_view.h"
 #include "emu/plumbing/utc_text.h"
+#include "emu/view/notice_journal_view.h"
 
 namespace zeltime {
 
@@ -42,8 +42,12 @@ record notice_record(const zel::notice_entry& e) {
     return r;
 }
 
-record lost_record(uint64_t notices) { return {{"kind", "lost"}, {"notices", notices}}; }
+record lost_record(uint64_t notices) {
+    return {{"kind", "lost"}, {"notices", notices}};
+}
 
-record refused_record(uint64_t records) { return {{"kind", "refused"}, {"records", records}}; }
+record refused_record(uint64_t records) {
+    return {{"kind", "refused"}, {"records", records}};
+}
 
 } // namespace zeltime

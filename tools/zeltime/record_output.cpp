@@ -54,7 +54,8 @@ bool all_scalars(const record& list) {
 std::string joined(const std::vector<field>& fields) {
     std::string line;
     for (const field& f : fields)
-        line += (line.empty() ? "" : ", ") + (f.first.empty() ? f.second : f.first + ": " + f.second);
+        line +=
+            (line.empty() ? "" : ", ") + (f.first.empty() ? f.second : f.first + ": " + f.second);
     return line;
 }
 

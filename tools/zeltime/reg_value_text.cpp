@@ -6,6 +6,7 @@
 #include "tools/drive/registry_access.h"
 
 namespace zeltime {
+using namespace zel::drive;
 
 std::vector<uint8_t> binary_arg(const std::string& text) {
     const std::string shown = zel::printable_text(text);

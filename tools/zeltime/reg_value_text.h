@@ -3,8 +3,8 @@
 #ifndef ZEL_TOOLS_ZELTIME_REG_VALUE_TEXT_H
 #define ZEL_TOOLS_ZELTIME_REG_VALUE_TEXT_H
 
-#include "record_output.h"
 #include "emu/registry/registry_hive.h"
+#include "record_output.h"
 
 #include <string>
 #include <vector>

@@ -13,7 +13,9 @@ namespace {
 
 using clock_type = std::chrono::steady_clock;
 
-uint64_t value(const u64& v) { return uint64_t{v.high} << 32 | v.low; }
+uint64_t value(const u64& v) {
+    return uint64_t{v.high} << 32 | v.low;
+}
 
 struct reader {
     stress_figures f;

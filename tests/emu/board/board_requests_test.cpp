@@ -1,4 +1,4 @@
-// The board's control channel as any process of its user may use it: what a
+// The board channel as any process of its user may use it: what a
 // request can make the board write to the handset's log.
 #include "emu/plumbing/handset_dir.h"
 #include "emu/plumbing/local_channel.h"

@@ -1,9 +1,9 @@
 // The hive at boot: made once from etc/*.reg, checked at every later boot,
 // and reported, never replaced, when it is damaged.
 #include "emu/boot/hive_seed.h"
-#include "platform/registry_test_support.h"
 #include "emu/registry/registry_hive.h"
 #include "emu/registry/registry_text.h"
+#include "platform/registry_test_support.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -15,7 +15,7 @@ namespace {
 using zel::clock_update;
 
 class ClockAnchor : public ::testing::Test {
-protected:
+  protected:
     std::unique_ptr<zel::sleep_clock_page> owned = std::make_unique<zel::sleep_clock_page>();
     zel::sleep_clock_page& page = *owned;
 
@@ -24,7 +24,9 @@ protected:
     }
 };
 
-void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void sleep_ms(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 TEST_F(ClockAnchor, ALiveCountFollowsTheHostClockFromItsStart) {
     start(zel::clock_mode::live, 1000, true);
@@ -49,7 +51,8 @@ TEST_F(ClockAnchor, AHeldClockIsNotUpdated) {
     for (const held_case& c : cases) {
         start(c.mode, 77, c.enabled);
         sleep_ms(2);
-        EXPECT_EQ(zel::clock_update_count(page, zel::host_mono_ns()), clock_update::held) << c.reading;
+        EXPECT_EQ(zel::clock_update_count(page, zel::host_mono_ns()), clock_update::held)
+            << c.reading;
         EXPECT_EQ(page.count(), 77u) << c.reading;
     }
 }

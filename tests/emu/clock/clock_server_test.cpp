@@ -35,7 +35,7 @@ size_t count_of(const std::string& text, const std::string& what) {
 // A live board that hands its clock to the servers in `server_dir`, with
 // its segment mapped here to read the count.
 class live_board {
-public:
+  public:
     live_board(const std::string& server_dir, zel::clock_mode mode = zel::clock_mode::live)
         : dir_(zel::test::temp_dir("zel-handset")) {
         zel::boot_request r;
@@ -73,13 +73,13 @@ public:
         ASSERT_TRUE(zel::board_request(dir_, text, answer, error)) << error;
     }
 
-private:
+  private:
     std::string dir_;
     zel::segment_mapping mapping_;
 };
 
 class ClockServer : public ::testing::Test {
-protected:
+  protected:
     std::string server_dir = zel::test::temp_dir("zel-clocks") + "/servers";
 
     void TearDown() override {
@@ -99,8 +99,8 @@ protected:
         std::vector<pid_t> pids;
         std::istringstream in(server_log());
         for (std::string line; std::getline(in, line);)
-            if (auto at = line.find("clockd: pid "); at != std::string::npos &&
-                                                     line.find(" serves ") != std::string::npos)
+            if (auto at = line.find("clockd: pid ");
+                at != std::string::npos && line.find(" serves ") != std::string::npos)
                 pids.push_back(std::stoi(line.substr(at + 12)));
         return pids;
     }

@@ -22,7 +22,7 @@ using zel::test::returns_in_another_process;
 // A lock in memory that this process and its children share, as the
 // handset segment is shared.
 class KernelLock : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         void* p = mmap(nullptr, sizeof(zel::kernel_lock), PROT_READ | PROT_WRITE,
                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);

@@ -11,8 +11,8 @@ namespace {
 
 struct env_case {
     const char* reading;
-    const char* handset;   // ZEL_HANDSET; nullptr: unset
-    const char* state;     // XDG_STATE_HOME; nullptr: unset
+    const char* handset; // ZEL_HANDSET; nullptr: unset
+    const char* state;   // XDG_STATE_HOME; nullptr: unset
     const char* expected;
 };
 
@@ -20,7 +20,8 @@ const env_case kCases[] = {
     {"ZEL_HANDSET names the handset", "/tmp/h", "/s", "/tmp/h"},
     {"an empty ZEL_HANDSET names none", "", "/s", ""},
     {"unset, the default is under XDG_STATE_HOME", nullptr, "/s", "/s/zel-time/handset"},
-    {"a relative XDG_STATE_HOME is ignored", nullptr, "rel", "/home/u/.local/state/zel-time/handset"},
+    {"a relative XDG_STATE_HOME is ignored", nullptr, "rel",
+     "/home/u/.local/state/zel-time/handset"},
     {"an empty XDG_STATE_HOME is ignored", nullptr, "", "/home/u/.local/state/zel-time/handset"},
     {"with neither, under HOME", nullptr, nullptr, "/home/u/.local/state/zel-time/handset"},
 };

@@ -11,8 +11,8 @@ TEST(InputBounds, AUserDateIsTheCalendarsBetweenItsEnds) {
         jul_date date;
         bool taken;
     } cases[] = {
-        {{1980, 1, 6, 0, 0, 0, 0}, true},     {{1980, 1, 5, 23, 59, 59, 0}, false},
-        {{2116, 2, 6, 6, 28, 15, 0}, true},   {{2116, 2, 6, 6, 28, 16, 0}, false},
+        {{1980, 1, 6, 0, 0, 0, 0}, true},      {{1980, 1, 5, 23, 59, 59, 0}, false},
+        {{2116, 2, 6, 6, 28, 15, 0}, true},    {{2116, 2, 6, 6, 28, 16, 0}, false},
         {{2030, 12, 31, 23, 59, 59, 0}, true}, {{30827, 12, 31, 23, 59, 59, 0}, false},
     };
     for (const auto& c : cases) {

@@ -28,8 +28,8 @@ class channel_server {
         listener_ = channel_listen(dir_, kName, error);
         EXPECT_GE(listener_, 0) << error;
         loop_ = std::thread([this, limits] {
-            channel_accept_loop(listener_, [this](const std::string& r) { return answer(r); },
-                                limits);
+            channel_accept_loop(
+                listener_, [this](const std::string& r) { return answer(r); }, limits);
         });
     }
     ~channel_server() {

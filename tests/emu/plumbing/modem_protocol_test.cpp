@@ -13,7 +13,9 @@ namespace {
 // and the last fine unit of it.
 constexpr uint64_t kLastStamp = (uint64_t{0xFFFFFFFF} * 800 + 799) << 16 | 49151;
 
-std::string user_time(uint64_t stamp) { return user_time_message(stamp); }
+std::string user_time(uint64_t stamp) {
+    return user_time_message(stamp);
+}
 
 TEST(ModemProtocol, TakesRegistrationsRequestsAndUserTimesWithinTheCalendar) {
     const struct {

@@ -21,8 +21,8 @@ namespace {
 std::vector<int> locked_files(const std::string& dir, int count) {
     std::vector<int> fds;
     for (int i = 0; i < count; ++i) {
-        const int fd = open((dir + "/" + std::to_string(i)).c_str(), O_RDWR | O_CREAT | O_CLOEXEC,
-                            0600);
+        const int fd =
+            open((dir + "/" + std::to_string(i)).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         flock(fd, LOCK_EX);
         fds.push_back(fd);
     }

@@ -67,12 +67,13 @@ TEST(LibInstall, CopiesEachModuleAndTheLibraryAsTheDriver) {
 // a name for linking (no major) or of a file (the full version), stay out.
 TEST(LibInstall, CopiesThePlatformsLibrariesByTheirSonames) {
     install_dirs d;
-    for (const char* name : {"libzel_core.so.1", "libzel_vek.so.1", "libzel_core.so",
-                             "libzel_core.so.1.0.0", "libzel_time.so.1", "libother.so.1",
-                             "libzel_vek.so.x"})
+    for (const char* name :
+         {"libzel_core.so.1", "libzel_vek.so.1", "libzel_core.so", "libzel_core.so.1.0.0",
+          "libzel_time.so.1", "libother.so.1", "libzel_vek.so.x"})
         d.module(name, 7);
     std::vector<std::string> problems;
-    EXPECT_EQ(d.install(problems), (std::vector<std::string>{"libzel_core.so.1", "libzel_vek.so.1"}));
+    EXPECT_EQ(d.install(problems),
+              (std::vector<std::string>{"libzel_core.so.1", "libzel_vek.so.1"}));
     EXPECT_TRUE(problems.empty());
     EXPECT_EQ(size_of(d.dir + "/lib/libzel_core.so.1"), 7);
     EXPECT_EQ(size_of(d.dir + "/lib/libzel_time.so.1"), -1);
@@ -137,7 +138,8 @@ TEST(LibInstall, ALaterInstallCopiesOnlyWhatChanged) {
     const ino_t smd = inode_of(d.dir + "/lib/smd_driver.dll");
     struct timespec later[2] = {{0, UTIME_OMIT}, {12345, 678}};
     d.module("ril.dll", 10); // rebuilt: the same size, another time
-    ASSERT_EQ(utimensat(AT_FDCWD, (d.from + "/" + module_subdir() + "/ril.dll").c_str(), later, 0), 0);
+    ASSERT_EQ(utimensat(AT_FDCWD, (d.from + "/" + module_subdir() + "/ril.dll").c_str(), later, 0),
+              0);
     ASSERT_EQ(chmod((d.dir + "/lib/smd_driver.dll").c_str(), 0720), 0);
 
     EXPECT_EQ(d.install(problems),

@@ -2,11 +2,11 @@
 // transactions, two processes sharing one hive, and integrity after many
 // writes.
 #include "attach.h"
+#include "emu/registry/registry_hive.h"
+#include "emu/registry/registry_text.h"
 #include "platform/core_registry.h"
 #include "platform/registry_test_support.h"
-#include "emu/registry/registry_hive.h"
 #include "registry_process.h"
-#include "emu/registry/registry_text.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
