@@ -33,13 +33,14 @@ booted again in the same directory gets a new client.
 """
 
 from .calendar import jul_from_secs, jul_to_secs
-from .errors import (ArgumentError, BootError, ClientError, Error, NotRunningError,
-                     RefusedError, RegistryError)
+from .errors import (ArgumentError, ArgumentTypeError, BootError, ClientError, Error,
+                     NotRunningError, RefusedError, RegistryError, TimeoutError)
 from .handset import Clock, Handset, Modem, Registry
 from .records import JulDate, Notice, RegistryListing, Rtc, Status
 
 __all__ = [
-    "ArgumentError", "BootError", "ClientError", "Clock", "Error", "Handset", "JulDate",
-    "Modem", "NotRunningError", "Notice", "RefusedError", "Registry", "RegistryError",
-    "RegistryListing", "Rtc", "Status", "jul_from_secs", "jul_to_secs",
+    "ArgumentError", "ArgumentTypeError", "BootError", "ClientError", "Clock", "Error",
+    "Handset", "JulDate", "Modem", "NotRunningError", "Notice", "RefusedError", "Registry",
+    "RegistryError", "RegistryListing", "Rtc", "Status", "TimeoutError", "jul_from_secs",
+    "jul_to_secs",
 ]
