@@ -62,7 +62,8 @@ def test_a_client_killed_between_calls_is_replaced_by_the_next_call(handset):
 @pytest.mark.parametrize("time_out, call", [
     ({}, lambda h: h.ticks(timeout=0.5)),
     ({"timeout": 0.5}, lambda h: h.ticks()),
-], ids=["per call", "per handset"])
+    ({}, lambda h: setattr(h, "timeout", 0.5) or h.ticks()),
+], ids=["per call", "at attach", "assigned"])
 def test_a_stopped_client_times_out_and_is_replaced(handset, time_out, call):
     handset.clock.set(7)
     with zeltime.Handset.attach(handset.directory, **time_out) as h:

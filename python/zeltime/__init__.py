@@ -13,8 +13,10 @@ calls, base pairs, the notice journal, the registry, named events, the
 platform clock, network time and the modem. :func:`jul_from_secs` and
 :func:`jul_to_secs` are the time service's calendar. Every refusal raises a
 :class:`Error` subclass (zeltime.errors) with the command line's one-line
-reason; nothing is printed. The pytest plugin ``zeltime.pytest_plugin``
-gives each test a fresh handset.
+reason, a bad argument one that is also a ValueError or TypeError; nothing
+is printed. No call waits for ever: a library call without an answer
+within its time-out raises :class:`TimeoutError`. The pytest plugin
+``zeltime.pytest_plugin`` gives each test a fresh handset.
 
 How it is built. The package binds the project's own C++ with pybind11
 (Debian's python3-pybind11): the handset's operations (boot, halt, the

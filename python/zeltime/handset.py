@@ -144,15 +144,15 @@ class Handset:
         args.modem_state_clear = flag(modem_state_clear)
         timeout = seconds(timeout)
         temporary = directory is None
-        where = tempfile.mkdtemp(prefix="zeltime-") if temporary else _arguments.directory(
+        path = tempfile.mkdtemp(prefix="zeltime-") if temporary else _arguments.directory(
             directory)
         try:
-            note = _zeltime.boot(where, _locations.BIN_DIR, args)
+            note = _zeltime.boot(path, _locations.BIN_DIR, args)
         except BaseException:
             if temporary:
-                shutil.rmtree(where, ignore_errors=True)
+                shutil.rmtree(path, ignore_errors=True)
             raise
-        return cls(where, owned=True, temporary=temporary, startup_note=note, timeout=timeout)
+        return cls(path, owned=True, temporary=temporary, startup_note=note, timeout=timeout)
 
     @classmethod
     def attach(cls, directory: PathLike, *, timeout: float = DEFAULT_SECONDS) -> "Handset":
@@ -160,10 +160,10 @@ class Handset:
         boot``, say); leaving the context leaves it running. ``timeout`` is
         the library calls' time-out in seconds. Raises NotRunningError when
         none runs there."""
-        where = _arguments.directory(directory)
+        path = _arguments.directory(directory)
         timeout = seconds(timeout)
-        _zeltime.require_running(where)
-        return cls(where, timeout=timeout)
+        _zeltime.require_running(path)
+        return cls(path, timeout=timeout)
 
     def __enter__(self) -> "Handset":
         """The handset itself."""
