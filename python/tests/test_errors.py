@@ -55,6 +55,8 @@ CASES = [
     ("new value", lambda h: h.registry.set(TIME, "N", 2**32), ["reg", "set", TIME, "N",
                                                                "4294967296", "--dword"],
      zeltime.ArgumentError),
+    ("huge value", lambda h: h.registry.set(TIME, "N", 10**5000),
+     ["reg", "set", TIME, "N", "1" + "0" * 5000, "--dword"], zeltime.ArgumentError),
     ("event", lambda h: h.event(""), ["event", ""], zeltime.ArgumentError),
     ("event name", lambda h: h.event("a\\b"), ["event", "a\\b"], zeltime.ArgumentError),
     ("jul", lambda h: zeltime.jul_from_secs(2**32), ["jul", "4294967296"],

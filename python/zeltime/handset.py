@@ -465,6 +465,8 @@ class Registry:
         str a multi-string, bytes binary. ``type`` ("dword", "sz",
         "expand_sz", "binary", "multi_sz", "none") gives another; any type
         takes bytes as they are."""
+        if isinstance(value, int) and type in (None, "dword"):
+            u32(value)  # the refusal of a dword out of range, for an int of any size
         for item in value if isinstance(value, (list, tuple)) else [value]:
             if isinstance(item, str):
                 text(item, "a registry string")
