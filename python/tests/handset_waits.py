@@ -1,4 +1,5 @@
-"""Waiting, within a bound, for what a handset's threads do on their own."""
+"""Waiting, within a bound, for what a handset's threads and processes do
+on their own."""
 
 import time
 from typing import Callable
@@ -12,3 +13,12 @@ def eventually(condition: Callable[[], bool], seconds: float = 10.0) -> bool:
             return False
         time.sleep(0.005)
     return True
+
+
+def process_ended(pid: int) -> bool:
+    """Whether the process is gone, or a zombie waiting for its reaper."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] == "Z"
+    except FileNotFoundError:
+        return True

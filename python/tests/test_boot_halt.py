@@ -5,18 +5,9 @@ import datetime
 import os
 
 import pytest
-from handset_waits import eventually
+from handset_waits import eventually, process_ended
 
 import zeltime
-
-
-def process_ended(pid: int) -> bool:
-    """Whether the process is gone, or a zombie waiting for its reaper."""
-    try:
-        with open(f"/proc/{pid}/stat") as f:
-            return f.read().rsplit(")", 1)[1].split()[0] == "Z"
-    except FileNotFoundError:
-        return True
 
 
 def test_a_boot_returns_with_the_start_up_done_and_leaving_halts_and_removes_it():

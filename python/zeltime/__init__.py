@@ -13,8 +13,10 @@ calls, base pairs, the notice journal, the registry, named events, the
 platform clock, network time and the modem. :func:`jul_from_secs` and
 :func:`jul_to_secs` are the time service's calendar. Every refusal raises a
 :class:`Error` subclass (zeltime.errors) with the command line's one-line
-reason; nothing is printed. The pytest plugin ``zeltime.pytest_plugin``
-gives each test a fresh handset.
+reason, a bad argument one that is also a ValueError or TypeError; nothing
+is printed. No call waits for ever: a library call without an answer
+within its time-out raises :class:`TimeoutError`. The pytest plugin
+``zeltime.pytest_plugin`` gives each test a fresh handset.
 
 How it is built. The package binds the project's own C++ with pybind11
 (Debian's python3-pybind11): the handset's operations (boot, halt, the
@@ -33,13 +35,14 @@ booted again in the same directory gets a new client.
 """
 
 from .calendar import jul_from_secs, jul_to_secs
-from .errors import (ArgumentError, BootError, ClientError, Error, NotRunningError,
-                     RefusedError, RegistryError)
+from .errors import (ArgumentError, ArgumentTypeError, BootError, ClientError, Error,
+                     NotRunningError, RefusedError, RegistryError, TimeoutError)
 from .handset import Clock, Handset, Modem, Registry
 from .records import JulDate, Notice, RegistryListing, Rtc, Status
 
 __all__ = [
-    "ArgumentError", "BootError", "ClientError", "Clock", "Error", "Handset", "JulDate",
-    "Modem", "NotRunningError", "Notice", "RefusedError", "Registry", "RegistryError",
-    "RegistryListing", "Rtc", "Status", "jul_from_secs", "jul_to_secs",
+    "ArgumentError", "ArgumentTypeError", "BootError", "ClientError", "Clock", "Error",
+    "Handset", "JulDate", "Modem", "NotRunningError", "Notice", "RefusedError", "Registry",
+    "RegistryError", "RegistryListing", "Rtc", "Status", "TimeoutError", "jul_from_secs",
+    "jul_to_secs",
 ]

@@ -11,12 +11,15 @@ new client, since the old one's library is attached to the old record.
 
 from __future__ import annotations
 
+import math
 import os
+import select
 import subprocess
 import threading
-from typing import List, Optional
+from typing import List, Optional, Tuple
 
 from . import _zeltime, errors
+from ._deadline import Deadline
 
 CLIENT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "zel-client")
 
@@ -26,21 +29,41 @@ _KINDS = {"argument": errors.ArgumentError, "not_running": errors.NotRunningErro
 class LibraryClient:
     """Calls of the time service in a client process attached to one
     handset directory; started at the first call, safe to share between
-    threads (one call at a time)."""
+    threads (one call at a time).
+
+    A call waits for its answer until its deadline: a client that gives
+    none by then (stopped, or waiting on a stuck handset) is killed and the
+    call raises TimeoutError; the next call starts another. A client that
+    ended between calls is replaced by the next call, which a test bench
+    wants: it goes on. One that ends while answering raises ClientError,
+    since it may have carried out the request, which is not made twice."""
 
     def __init__(self, directory: str) -> None:
         self.directory = directory
         self._process: Optional[subprocess.Popen] = None
         self._lock = threading.Lock()
 
-    def call(self, request: str) -> List[int]:
+    @property
+    def pid(self) -> Optional[int]:
+        """The client process's id; None while there is none."""
+        process = self._process
+        return None if process is None else process.pid
+
+    def call(self, request: str, deadline: Deadline) -> List[int]:
         """The numbers of the answer to one request ("ticks", "bases T S",
-        ...). Raises the zeltime.Error subclass of a refusal."""
-        with self._lock:
-            kind, rest = self._exchange(request)
+        ...) by ``deadline``. Raises the zeltime.Error subclass of a
+        refusal, TimeoutError when none came in time."""
+        if not self._lock.acquire(timeout=deadline.left()):
+            raise errors.TimeoutError(
+                f"the library client of {self._shown()} was busy with another call for all of "
+                f"{deadline.seconds:g} s")
+        try:
+            kind, rest = self._exchange(request, deadline)
             if kind == "stale":  # booted again: attach a new process
                 self._stop()
-                kind, rest = self._exchange(request)
+                kind, rest = self._exchange(request, deadline)
+        finally:
+            self._lock.release()
         if kind == "ok":
             return [int(word) for word in rest.split()]
         raise _KINDS.get(kind, errors.RefusedError)(rest)
@@ -51,27 +74,67 @@ class LibraryClient:
         with self._lock:
             self._stop(wait)
 
-    def _exchange(self, request: str) -> tuple:
-        process = self._start()
+    def _exchange(self, request: str, deadline: Deadline) -> Tuple[str, str]:
         try:
-            process.stdin.write(request.encode() + b"\n")
-            process.stdin.flush()
-            line = process.stdout.readline().decode()
+            process = self._send(request)
+            line = self._answer(process, request, deadline)
         except BaseException:
             # An interrupted call leaves its answer in the pipe: the next
             # call gets a new process rather than that answer.
             self._stop(0)
             raise
-        if not line:
-            status = process.poll()
-            self._stop(0)
-            raise errors.ClientError(f"the library client of "
-                                     f"{_zeltime.printable_text(self.directory)} ended "
-                                     f"(status {status})")
         word, _, rest = line.rstrip("\n").partition(" ")
         if word == "error":
             word, _, rest = rest.partition(" ")
         return word, rest
+
+    def _send(self, request: str) -> subprocess.Popen:
+        data = request.encode() + b"\n"
+        process = self._start()
+        try:
+            os.write(process.stdin.fileno(), data)
+        except BrokenPipeError:
+            # Its input was closed before the request: it ended between
+            # calls, never read this one, and a new client answers it.
+            status = self._stop(0)
+            process = self._start()
+            try:
+                os.write(process.stdin.fileno(), data)
+            except BrokenPipeError:
+                raise errors.ClientError(f"the library client of {self._shown()} ended at its "
+                                         f"start ({_ending(status)})") from None
+        return process
+
+    def _answer(self, process: subprocess.Popen, request: str, deadline: Deadline) -> str:
+        """Its answer line, read by the deadline."""
+        fd = process.stdout.fileno()
+        waiting = select.poll()
+        waiting.register(fd, select.POLLIN)
+        line = b""
+        while not line.endswith(b"\n"):
+            if not waiting.poll(math.ceil(deadline.left() * 1000)):
+                raise self._timed_out(request, deadline)
+            chunk = os.read(fd, 4096)
+            if not chunk:
+                status = self._stop(0)
+                raise errors.ClientError(f"the library client of {self._shown()} ended while "
+                                         f"answering '{_zeltime.printable_text(request)}' "
+                                         f"({_ending(status)})")
+            line += chunk
+        return line.decode()
+
+    def _timed_out(self, request: str, deadline: Deadline) -> errors.TimeoutError:
+        # The one place a call's time-out is told: what did not answer, to
+        # what, and that it is gone (its late answer would answer the next
+        # request).
+        self._stop(0)
+        return errors.TimeoutError(
+            f"the library client of {self._shown()} gave no answer to "
+            f"'{_zeltime.printable_text(request)}' in {deadline.seconds:g} s; it was ended, and "
+            f"the next call starts another")
+
+    def _shown(self) -> str:
+        return _zeltime.printable_text(self.directory)
 
     def _start(self) -> subprocess.Popen:
         if self._process is None:
@@ -84,10 +147,12 @@ class LibraryClient:
                 raise errors.ClientError(f"cannot start {CLIENT}: {e.strerror}") from None
         return self._process
 
-    def _stop(self, wait: float = 1.0) -> None:
+    def _stop(self, wait: float = 1.0) -> Optional[int]:
+        """Ends the client, killed when it has not ended after ``wait``
+        seconds; its exit status (None when there was none)."""
         process, self._process = self._process, None
         if process is None:
-            return
+            return None
         try:
             process.stdin.close()
         except OSError:  # it is gone already
@@ -98,3 +163,9 @@ class LibraryClient:
             process.kill()
             process.wait()
         process.stdout.close()
+        return process.returncode
+
+
+def _ending(status: Optional[int]) -> str:
+    """How a process ended, from its exit status."""
+    return f"signal {-status}" if status is not None and status < 0 else f"status {status}"

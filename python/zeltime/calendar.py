@@ -8,8 +8,10 @@ import tempfile
 import threading
 from typing import Optional
 
+from . import errors
+from ._arguments import number
 from ._client import LibraryClient
-from ._numbers import number
+from ._deadline import DEFAULT_SECONDS, Deadline
 from .records import JulDate
 
 _calendar: Optional[LibraryClient] = None
@@ -42,7 +44,7 @@ def jul_from_secs(secs: int) -> JulDate:
     it wrap to 1980-01-01 to 1980-01-05. Every year divisible by 4 is a leap
     year, 2100 too. Raises ArgumentError for a count that does not fit 32
     bits."""
-    return JulDate(*_client().call(f"jul_from_secs {number(secs)}"))
+    return JulDate(*_call(f"jul_from_secs {number(secs)}"))
 
 
 def jul_to_secs(date: JulDate) -> int:
@@ -54,5 +56,27 @@ def jul_to_secs(date: JulDate) -> int:
     is the first of the next month, hour 24 the next midnight, month 13
     January of the next year. A date after 2116-02-06 06:28:15 gives its
     count modulo 2^32."""
-    return _client().call(f"jul_to_secs {JulDate(*date)}")[0]
+    return _call(f"jul_to_secs {_date_text(date)}")[0]
+
+
+def _call(request: str) -> list:
+    return _client().call(request, Deadline(DEFAULT_SECONDS))
+
+
+def _date_text(date: JulDate) -> str:
+    """The date as str(JulDate) writes it, for fields of any size;
+    ArgumentTypeError for what is no date or a field that is no int."""
+    try:
+        d = JulDate(*date)
+    except TypeError:
+        raise errors.ArgumentTypeError(
+            "a date is a JulDate, or a tuple of its 3 to 7 fields") from None
+
+    def field(n: int, width: int) -> str:  # f"{n:0{width}d}"
+        text = number(n)
+        sign = "-" if text.startswith("-") else ""
+        return sign + text[len(sign):].rjust(width - len(sign), "0")
+
+    return (f"{field(d.year, 4)}-{field(d.month, 2)}-{field(d.day, 2)} "
+            f"{field(d.hour, 2)}:{field(d.minute, 2)}:{field(d.second, 2)}")
 

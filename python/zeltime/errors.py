@@ -3,7 +3,11 @@
 Every call that the command line would refuse, and every failure, raises a
 subclass of :class:`Error` whose message is the command line's one-line
 reason (``str(e)``), without the ``zeltime:`` prefix. Nothing is printed.
+A bad argument is also the builtin error Python code expects of it
+(ValueError, TypeError), and a call that waited too long a TimeoutError.
 """
+
+import builtins
 
 
 class Error(Exception):
@@ -13,6 +17,11 @@ class Error(Exception):
 class ArgumentError(Error, ValueError):
     """An argument the command line refuses: a number out of range, a date
     that is not one, a malformed key path. Nothing was done."""
+
+
+class ArgumentTypeError(Error, TypeError):
+    """An argument of a type the call does not take: None for a name, a str
+    for a number. Nothing was done."""
 
 
 class NotRunningError(Error):
@@ -37,3 +46,9 @@ class RefusedError(Error):
 class ClientError(Error):
     """The process that makes the time service's calls for a handset could
     not start, or ended while answering."""
+
+
+class TimeoutError(Error, builtins.TimeoutError):
+    """A call got no answer within its time-out (``timeout=`` seconds, or
+    the handset's ``timeout``). The process that did not answer was ended,
+    so the handset's next call starts afresh."""

@@ -8,9 +8,10 @@ import shutil
 import tempfile
 from typing import List, Optional, Tuple, Union
 
-from . import _locations, _zeltime, errors
+from . import _arguments, _locations, _zeltime, errors
+from ._arguments import flag, number, text, u32
 from ._client import LibraryClient
-from ._numbers import number, u32
+from ._deadline import DEFAULT_SECONDS, Deadline, seconds
 from .records import Notice, RegistryListing, RegistryValue, Rtc, Status
 
 PathLike = Union[str, "os.PathLike[str]"]
@@ -29,7 +30,10 @@ def _date_text(when: DateLike) -> str:
     universal time: an aware datetime is converted, a naive one is taken as
     universal time already, and text is passed on as it is."""
     if isinstance(when, str):
-        return when
+        return text(when, "a date")
+    if not isinstance(when, datetime.datetime):
+        raise errors.ArgumentTypeError(f'a date is a datetime or "YYYY-MM-DD HH:MM:SS", '
+                                       f"not {type(when).__name__}")
     if when.tzinfo is not None:
         when = when.astimezone(_UTC)
     return (f"{when.year:04d}-{when.month:02d}-{when.day:02d} "
@@ -66,15 +70,28 @@ class Handset:
     attaches a process to one handset when it is loaded: so handsets open
     at once each answer for themselves. Every refusal raises a
     zeltime.Error subclass with the command line's one-line reason.
+
+    No call waits for ever. The library's calls take ``timeout=`` seconds,
+    by default the handset's ``timeout`` (5 s unless boot(), attach() or an
+    assignment set another); one that gets no answer by then raises
+    TimeoutError, and the client that did not answer is ended, so the
+    handset's next call is answered by a new one. A client that ended
+    between calls (killed, say) is replaced by the next call, which goes on
+    as if nothing had happened: a test bench wants to carry on. One that
+    ended while answering raises ClientError, since it may have carried out
+    the request, which is not made twice.
     """
 
     def __init__(self, directory: PathLike, *, owned: bool = False,
-                 temporary: bool = False, startup_note: str = "") -> None:
+                 temporary: bool = False, startup_note: str = "",
+                 timeout: float = DEFAULT_SECONDS) -> None:
         """Drives the handset in ``directory``, which need not run (its
         registry can be prepared between boots). Prefer boot() or attach().
         ``owned``: leaving the context halts it; ``temporary``: and removes
-        the directory."""
-        self._directory = os.path.abspath(os.fspath(directory))
+        the directory; ``timeout``: the library calls' time-out in
+        seconds."""
+        self._directory = _arguments.directory(directory)
+        self.timeout = timeout
         self._owned = owned
         self._temporary = temporary
         self._client = LibraryClient(self._directory)
@@ -89,13 +106,15 @@ class Handset:
     def boot(cls, directory: Optional[PathLike] = None, *, manual_clock: bool = False,
              count: int = 0, clock_disabled: bool = False, board_only: bool = False,
              modem_delay_ms: int = 0, modem_silent: bool = False,
-             modem_state_clear: bool = False, clock_update_us: int = 0) -> "Handset":
+             modem_state_clear: bool = False, clock_update_us: int = 0,
+             timeout: float = DEFAULT_SECONDS) -> "Handset":
         """Boots a handset, as ``zeltime boot`` does, in ``directory`` (made
         if missing, mode 0700), or in a fresh temporary directory that
         leaving the context removes. Returns once the driver's start-up is
         done; with a silent modem, once the start-up waits in its handshake
         (which holds every time query of the handset for its whole time-out:
-        on a manual clock, advance the clock by 50,000,000 ticks to end it).
+        on a manual clock, advance the clock by 50,000,000 ticks to end it;
+        until then a time query raises TimeoutError after its time-out).
 
         manual_clock       the count holds until clock.set() or clock.advance()
         count              initial count
@@ -108,38 +127,43 @@ class Handset:
                            no bases are asked for
         clock_update_us    live clock update period in microseconds
                            (0: the default, 210)
+        timeout            the library calls' time-out in seconds
 
         Raises BootError with the boot's reason (a handset already runs
         there, the directory is not the user's alone, ...), ArgumentError
-        for a number that does not fit 32 bits."""
+        for a number that does not fit 32 bits or an empty directory (which
+        names no handset: leave it out for a temporary one)."""
         args = _zeltime.BootArgs()
-        args.manual = manual_clock
-        args.disabled = clock_disabled
-        args.board_only = board_only
+        args.manual = flag(manual_clock)
+        args.disabled = flag(clock_disabled)
+        args.board_only = flag(board_only)
         args.count = number(count)
         args.update_us = number(clock_update_us)
         args.modem_delay_ms = number(modem_delay_ms)
-        args.modem_silent = modem_silent
-        args.modem_state_clear = modem_state_clear
+        args.modem_silent = flag(modem_silent)
+        args.modem_state_clear = flag(modem_state_clear)
+        timeout = seconds(timeout)
         temporary = directory is None
-        path = tempfile.mkdtemp(prefix="zeltime-") if temporary else os.path.abspath(
-            os.fspath(directory))
+        path = tempfile.mkdtemp(prefix="zeltime-") if temporary else _arguments.directory(
+            directory)
         try:
             note = _zeltime.boot(path, _locations.BIN_DIR, args)
         except BaseException:
             if temporary:
                 shutil.rmtree(path, ignore_errors=True)
             raise
-        return cls(path, owned=True, temporary=temporary, startup_note=note)
+        return cls(path, owned=True, temporary=temporary, startup_note=note, timeout=timeout)
 
     @classmethod
-    def attach(cls, directory: PathLike) -> "Handset":
+    def attach(cls, directory: PathLike, *, timeout: float = DEFAULT_SECONDS) -> "Handset":
         """The handset that runs in ``directory`` (booted by ``zeltime
-        boot``, say); leaving the context leaves it running. Raises
-        NotRunningError when none runs there."""
-        path = os.path.abspath(os.fspath(directory))
+        boot``, say); leaving the context leaves it running. ``timeout`` is
+        the library calls' time-out in seconds. Raises NotRunningError when
+        none runs there."""
+        path = _arguments.directory(directory)
+        timeout = seconds(timeout)
         _zeltime.require_running(path)
-        return cls(path)
+        return cls(path, timeout=timeout)
 
     def __enter__(self) -> "Handset":
         """The handset itself."""
@@ -157,6 +181,22 @@ class Handset:
     def directory(self) -> str:
         """The handset's directory."""
         return self._directory
+
+    @property
+    def timeout(self) -> float:
+        """Seconds a library call waits for its answer before it raises
+        TimeoutError, unless the call gives its own ``timeout=``; settable."""
+        return self._timeout
+
+    @timeout.setter
+    def timeout(self, value: float) -> None:
+        self._timeout = seconds(value)
+
+    @property
+    def client_pid(self) -> Optional[int]:
+        """The process id of this handset's library client, None until the
+        first library call and after close()."""
+        return self._client.pid
 
     @property
     def running(self) -> bool:
@@ -200,45 +240,49 @@ class Handset:
 
     # The library's calls, made by this handset's client process.
 
-    def ticks(self) -> int:
+    def ticks(self, *, timeout: Optional[float] = None) -> int:
         """timetick_get: the sleep clock's count as the library reads it."""
-        return self._client.call("ticks")[0]
+        return self._call("ticks", timeout)[0]
 
-    def ticks_safe(self) -> int:
+    def ticks_safe(self, *, timeout: Optional[float] = None) -> int:
         """timetick_get_safe: the count, read until two reads agree."""
-        return self._client.call("ticks_safe")[0]
+        return self._call("ticks_safe", timeout)[0]
 
-    def ticks_ms(self) -> int:
+    def ticks_ms(self, *, timeout: Optional[float] = None) -> int:
         """timetick_get_ms: the handset's millisecond count."""
-        return self._client.call("ticks_ms")[0]
+        return self._call("ticks_ms", timeout)[0]
 
-    def ticks_elapsed(self, start: int, unit: str = "ticks") -> int:
+    def ticks_elapsed(self, start: int, unit: str = "ticks", *,
+                      timeout: Optional[float] = None) -> int:
         """timetick_get_elapsed: the time since the count ``start``, in
         ``unit``: ticks, usec, msec, secs, mins or hours."""
-        _zeltime.tick_unit_of(unit)  # ArgumentError for any other name
-        return self._client.call(f"ticks_elapsed {number(start)} {unit}")[0]
+        _zeltime.tick_unit_of(text(unit, "a unit"))  # ArgumentError for any other name
+        return self._call(f"ticks_elapsed {number(start)} {unit}", timeout)[0]
 
-    def time_stamp(self) -> int:
+    def time_stamp(self, *, timeout: Optional[float] = None) -> int:
         """time_get: the time stamp (1.25 ms periods since 1980-01-06 in
         bits 63..16, fine units below)."""
-        return self._client.call("time_stamp")[0]
+        return self._call("time_stamp", timeout)[0]
 
-    def time_ms(self) -> int:
+    def time_ms(self, *, timeout: Optional[float] = None) -> int:
         """time_get_ms: milliseconds since 1980-01-06 00:00:00."""
-        return self._client.call("time_ms")[0]
+        return self._call("time_ms", timeout)[0]
 
-    def time_secs(self) -> int:
+    def time_secs(self, *, timeout: Optional[float] = None) -> int:
         """time_get_secs: seconds since 1980-01-06 00:00:00."""
-        return self._client.call("time_secs")[0]
+        return self._call("time_secs", timeout)[0]
 
-    def uptime_ms(self) -> int:
+    def uptime_ms(self, *, timeout: Optional[float] = None) -> int:
         """time_get_uptime_ms: milliseconds of uptime."""
-        return self._client.call("uptime_ms")[0]
+        return self._call("uptime_ms", timeout)[0]
 
-    def bases(self, tick: int, stamp: int) -> None:
+    def bases(self, tick: int, stamp: int, *, timeout: Optional[float] = None) -> None:
         """time_tod_set_apps_bases from outside, as the modem side does:
         ``stamp`` was the time at the count ``tick``."""
-        self._client.call(f"bases {number(tick)} {number(stamp)}")
+        self._call(f"bases {number(tick)} {number(stamp)}", timeout)
+
+    def _call(self, request: str, timeout: Optional[float]) -> List[int]:
+        return self._client.call(request, Deadline.of(timeout, self._timeout))
 
     # The handset's kernel, board and modem.
 
@@ -253,7 +297,7 @@ class Handset:
         as ``zeltime event NAME`` does (e.g. "TimeRegistryUpdatedEvent").
         False when no process of the handset had it open: the signal then
         ended with it."""
-        return _zeltime.event_signal(self._directory, name)
+        return _zeltime.event_signal(self._directory, _arguments.name(name, "an event name"))
 
     def set_time(self, when: DateLike) -> bool:
         """Sets the platform clock as the handset's user would, then
@@ -408,12 +452,12 @@ class Registry:
         """The value ``name`` of ``key``; a value not plainly of its type (a
         dword of 3 bytes, say) as its bytes. RegistryError when there is no
         such key or value."""
-        return _zeltime.reg_get(self._directory, key, name)[1]
+        return self.get_typed(key, name)[1]
 
     def get_typed(self, key: str, name: str) -> Tuple[str, RegistryValue]:
         """The value with its type's name: "dword", "sz", "expand_sz",
         "binary", "multi_sz", "none", or the type's number."""
-        return tuple(_zeltime.reg_get(self._directory, key, name))
+        return tuple(_zeltime.reg_get(self._directory, _key(key), _value_name(name)))
 
     def set(self, key: str, name: str, value: RegistryValue, type: Optional[str] = None) -> None:
         """Writes a value, creating the key if needed. Without ``type`` it
@@ -421,33 +465,48 @@ class Registry:
         str a multi-string, bytes binary. ``type`` ("dword", "sz",
         "expand_sz", "binary", "multi_sz", "none") gives another; any type
         takes bytes as they are."""
-        _zeltime.reg_set(self._directory, key, name, value, type)
+        if isinstance(value, int) and type in (None, "dword"):
+            u32(value)  # the refusal of a dword out of range, for an int of any size
+        for item in value if isinstance(value, (list, tuple)) else [value]:
+            if isinstance(item, str):
+                text(item, "a registry string")
+        _zeltime.reg_set(self._directory, _key(key), _value_name(name), value,
+                         None if type is None else text(type, "a type"))
 
     def delete(self, key: str, name: Optional[str] = None) -> None:
         """Removes the value ``name``, or without a name the key and all
         below it."""
-        _zeltime.reg_remove(self._directory, key, name)
+        _zeltime.reg_remove(self._directory, _key(key),
+                            None if name is None else _value_name(name))
 
     def list(self, key: str) -> RegistryListing:
         """The subkeys and values of ``key``."""
-        subkeys, values = _zeltime.reg_list(self._directory, key)
+        subkeys, values = _zeltime.reg_list(self._directory, _key(key))
         return RegistryListing(subkeys=subkeys, values={n: v for n, _, v in values})
 
     def flush(self, key: str = "HKEY_LOCAL_MACHINE") -> None:
         """Makes every write to the registry durable (the key is checked;
         the whole hive is flushed)."""
-        _zeltime.reg_flush(self._directory, key)
+        _zeltime.reg_flush(self._directory, _key(key))
 
     def import_file(self, path: PathLike) -> None:
         """Applies a .reg file in one transaction: all of it, or nothing
         when it has an error (ArgumentError naming the line)."""
-        _zeltime.reg_import(self._directory, os.fspath(path))
+        _zeltime.reg_import(self._directory, _arguments.path(path))
 
     def export_file(self, key: str, path: PathLike) -> None:
         """Writes ``key``, its values and every key below it to ``path`` as
         a .reg file (the version 5.00 editor header) that import_file takes
         back with every value and type intact."""
-        _zeltime.reg_export_file(self._directory, key, os.fspath(path))
+        _zeltime.reg_export_file(self._directory, _key(key), _arguments.path(path))
+
+
+def _key(key: str) -> str:
+    return text(key, "a registry key")
+
+
+def _value_name(name: str) -> str:
+    return text(name, "a value name")
 
 
 def _status(directory: str) -> Status:

@@ -1,5 +1,6 @@
 #include "tick_unit_names.h"
 
+#include "emu/plumbing/printable_text.h"
 #include "failure.h"
 
 namespace zel::drive {
@@ -17,7 +18,7 @@ tick_unit tick_unit_of(const std::string& name) {
     for (size_t i = 0; i < names.size(); ++i)
         if (names[i] == name)
             return static_cast<tick_unit>(i);
-    fail("unit '" + name + "': one of ticks, usec, msec, secs, mins, hours",
+    fail("unit '" + zel::printable_text(name) + "': one of ticks, usec, msec, secs, mins, hours",
          failure_kind::argument);
 }
 
