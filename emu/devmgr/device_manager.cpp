@@ -4,11 +4,11 @@
 #include "emu/plumbing/handset_dir.h"
 #include "emu/plumbing/handset_dir_handle.h"
 #include "emu/plumbing/handset_log.h"
+#include "emu/plumbing/library_file_name.h"
 #include "emu/plumbing/segment_map.h"
 #include "emu/process/handset_members.h"
 #include "emu/registry/registry_hive.h"
 
-#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -47,11 +47,11 @@ template <typename F> F entry_point(void* module, const std::string& prefix, con
 
 bool load(const std::string& dir, loaded_driver& d) {
     const std::string who = d.entry.key + " (" + d.entry.dll + ")";
-    if (!plain_file_name(d.entry.dll)) {
-        handset_log(dir, "devmgr", "refused " + who + ": not a plain file name");
+    std::string untrusted;
+    if (!library_file_name_check(d.entry.dll, untrusted)) {
+        handset_log(dir, "devmgr", "refused " + who + ": not a plain file name: " + untrusted);
         return false;
     }
-    std::string untrusted;
     if (!handset_module_trusted(dir, d.entry.dll, untrusted)) {
         handset_log(dir, "devmgr", "refused " + who + ": " + untrusted);
         return false;
@@ -170,15 +170,6 @@ std::unique_ptr<hive> prepare(const std::string& dir, const dir_handle& handle, 
 }
 
 } // namespace
-
-bool plain_file_name(const std::string& name) {
-    if (name.empty() || name == "." || name == ".." || name.size() > 255)
-        return false;
-    for (char c : name)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-'))
-            return false;
-    return true;
-}
 
 int device_manager_run(const std::string& dir, int ready_fd, int wait_fd) {
     sigset_t stop;
