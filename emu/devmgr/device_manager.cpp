@@ -7,6 +7,7 @@
 #include "emu/plumbing/library_file_name.h"
 #include "emu/plumbing/segment_map.h"
 #include "emu/process/handset_members.h"
+#include "emu/process/member_scaffold.h"
 #include "emu/registry/registry_hive.h"
 
 #include <cerrno>
@@ -98,32 +99,6 @@ void unload(const std::string& dir, loaded_driver& d) {
     handset_log(dir, "devmgr", "closed " + d.entry.key);
 }
 
-void say(int fd, const std::string& line) {
-    if (fd < 0)
-        return;
-    const std::string text = line + "\n";
-    ssize_t n = write(fd, text.data(), text.size());
-    (void)n;
-}
-
-// Held for the process's life, so that `status` can tell whether a device
-// manager runs, even after it was killed.
-bool hold_process_files(const dir_handle& handle, const std::string& dir, std::string& error) {
-    int fd = handset_file_open(handle, kDevmgrLockFile, O_RDWR | O_CREAT);
-    if (fd < 0 || !member_lock_take(fd)) {
-        error = "a device manager already runs in " + dir;
-        return false;
-    }
-    const std::string pid = std::to_string(getpid()) + "\n";
-    int p = handset_file_open(handle, kDevmgrPidFile, O_WRONLY | O_CREAT | O_TRUNC);
-    if (p >= 0) {
-        ssize_t n = write(p, pid.data(), pid.size());
-        (void)n;
-        close(p);
-    }
-    return true;
-}
-
 // In the handset's segment, for `status` and `boot`.
 void record_phase(const segment_mapping& handset, devmgr_phase phase) {
     if (!handset.segment)
@@ -162,30 +137,26 @@ std::unique_ptr<hive> prepare(const std::string& dir, const dir_handle& handle, 
         return nullptr;
     if (wait_fd >= 0)
         close(wait_fd);
-    if (registry && !hold_process_files(handle, dir, error))
+    // Held for the process's life, so that `status` can tell whether a
+    // device manager runs, even after it was killed.
+    if (registry && member_files_take(handle, dir, kDeviceManagerMember, error) < 0)
         registry.reset();
     if (!registry)
-        say(ready_fd, error);
+        member_say(ready_fd, error);
     return registry;
 }
 
 } // namespace
 
 int device_manager_run(const std::string& dir, int ready_fd, int wait_fd) {
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGTERM);
-    sigaddset(&stop, SIGINT);
-    sigaddset(&stop, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
-    signal(SIGPIPE, SIG_IGN);
+    const sigset_t stop = member_stop_signals_take();
     // Every module this process loads attaches to this handset.
     setenv(kHandsetEnv, dir.c_str(), 1);
 
     std::string error;
     const dir_handle handle = handset_dir_open(dir, error);
     if (!handle) {
-        say(ready_fd, error);
+        member_say(ready_fd, error);
         return 1;
     }
     std::vector<builtin_driver> entries;
@@ -232,9 +203,7 @@ int device_manager_run(const std::string& dir, int ready_fd, int wait_fd) {
     }
     registry.reset();
     record_phase(handset, devmgr_phase::up);
-    say(ready_fd, "ok");
-    if (ready_fd >= 0)
-        close(ready_fd);
+    member_report_up(ready_fd);
     stopper.join(); // it ends the process
     return 0;
 }
