@@ -4,11 +4,10 @@
 //   - a request taken has every field within its bounds: an offset within
 //     10^13 ms, a state entry below 8, a network time record that passes
 //     nitz_record_check;
-//   - a request taken, written back in its plain form, parses to the same
+//   - a request taken, built again by board_request_text, parses to the same
 //     command (nothing of it is lost or changed by the words around it).
 #include "emu/plumbing/board_protocol.h"
 #include "emu/plumbing/input_bounds.h"
-#include "emu/plumbing/radio_protocol.h"
 #include "fuzz_support.h"
 
 #include <cstring>
@@ -17,37 +16,6 @@
 namespace {
 
 using kind = zel::board_command::kind;
-
-// The command as zeltime would ask for it.
-std::string plain_form(const zel::board_command& c) {
-    switch (c.what) {
-    case kind::ping:
-        return "ping";
-    case kind::clock_enable:
-        return "clock enable";
-    case kind::clock_disable:
-        return "clock disable";
-    case kind::clock_set:
-        return "clock set " + std::to_string(c.count);
-    case kind::clock_advance:
-        return "clock advance " + std::to_string(c.count);
-    case kind::nitz:
-        return "nitz " + zel::nitz_hex(c.record);
-    case kind::radio_registrations:
-        return "radio registrations";
-    case kind::modem_show:
-        return "modem show";
-    case kind::modem_push:
-        return "modem push";
-    case kind::modem_offset:
-        return "modem offset " + std::to_string(c.offset_ms);
-    case kind::modem_state_set:
-    case kind::modem_state_clear:
-        return std::string("modem state ") + (c.what == kind::modem_state_set ? "set " : "clear ") +
-               std::to_string(c.entry) + " " + std::to_string(c.bits);
-    }
-    return {};
-}
 
 bool same(const zel::board_command& a, const zel::board_command& b) {
     return a.what == b.what && a.count == b.count && a.offset_ms == b.offset_ms &&
@@ -74,7 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(c.what != kind::nitz || zel::nitz_record_check(c.record, bound),
                "a network time record that does not pass was taken");
     zel::board_command again;
-    FUZZ_CHECK(zel::parse_board_command(plain_form(c), again, why), "its plain form is refused");
-    FUZZ_CHECK(same(c, again), "its plain form parses to another command: " + plain_form(c));
+    FUZZ_CHECK(zel::parse_board_command(zel::board_request_text(c), again, why),
+               "its built text is refused");
+    FUZZ_CHECK(same(c, again),
+               "its built text parses to another command: " + zel::board_request_text(c));
     return 0;
 }

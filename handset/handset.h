@@ -29,7 +29,7 @@
 // the clock and then signalled has finished with it.
 #define TIME_EVENT_SET_USER_TIME_DELAY_MS 50u
 
-// The names, by index.
+// The names, by index (platform/time_events.h).
 extern const char16_t* const time_event_names[TIME_EVENT_COUNT];
 
 // The thread's task record, in this process.

@@ -6,6 +6,7 @@
 #include "platform/core_loader.h"
 #include "platform/core_registry.h"
 #include "platform/radio_link.h"
+#include "platform/time_events.h"
 #include "settings.h"
 
 #include <stddef.h>
@@ -64,7 +65,7 @@ static int32_t add(int32_t a, int32_t b) {
 }
 
 static void signal_user_time(void) {
-    core_handle event = core_event_create(nullptr, 0, 0, u"TimeAtomSetUserTimeEvent");
+    core_handle event = core_event_create(nullptr, 0, 0, u"" TIME_EVENT_NAME_SET_USER_TIME);
     if (!event)
         return;
     core_event_set(event);

@@ -6,11 +6,13 @@
 #include "platform/core_clock.h"
 #include "platform/core_events.h"
 #include "platform/core_registry.h"
+#include "platform/time_events.h"
 #include "settings.h"
 #include "timeval/timeval.h"
 
-const char16_t* const time_event_names[TIME_EVENT_COUNT] = {
-    u"TimeRegistryUpdatedEvent", u"RegistryFlushEvent", u"TimeAtomSetUserTimeEvent"};
+const char16_t* const time_event_names[TIME_EVENT_COUNT] = {u"" TIME_EVENT_NAME_REGISTRY_UPDATED,
+                                                            u"" TIME_EVENT_NAME_REGISTRY_FLUSH,
+                                                            u"" TIME_EVENT_NAME_SET_USER_TIME};
 
 vek_task time_event_task;
 

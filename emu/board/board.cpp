@@ -12,6 +12,7 @@
 #include "emu/process/detached_spawn.h"
 #include "emu/process/handset_members.h"
 #include "emu/process/lib_install.h"
+#include "emu/process/member_scaffold.h"
 #include "lock_watch.h"
 #include "radio_source.h"
 
@@ -35,45 +36,13 @@ namespace {
 
 // To whoever started the board: its ready pipe, or stdout in the foreground.
 void say(int fd, const std::string& line) {
-    std::string text = line + "\n";
-    if (fd < 0)
-        fd = STDOUT_FILENO;
-    ssize_t n = write(fd, text.data(), text.size());
-    (void)n;
-}
-
-// Written whole under a new name and renamed, all through the checked
-// directory, so that a reader sees the old file or the new one.
-bool write_file(const dir_handle& dir, const char* name, const std::string& text) {
-    const std::string tmp = std::string(name) + ".new";
-    int fd = handset_file_open(dir, tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC);
-    if (fd < 0)
-        return false;
-    bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    close(fd);
-    return ok && renameat(dir.fd(), tmp.c_str(), dir.fd(), name) == 0;
+    member_say(fd < 0 ? STDOUT_FILENO : fd, line);
 }
 
 int64_t host_utc_ns() {
     timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
     return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
-
-// The lock file is held for the board's life: a second board in the same
-// directory fails to take it, and it frees itself when the board dies.
-int take_board_lock(const dir_handle& handle, const std::string& dir, std::string& error) {
-    int fd = handset_file_open(handle, kBoardLockFile, O_RDWR | O_CREAT);
-    if (fd < 0) {
-        error = "cannot open " + handset_path(dir, kBoardLockFile) + ": " + strerror(errno);
-        return -1;
-    }
-    if (!member_lock_take(fd)) {
-        error = "a handset already runs in " + dir;
-        close(fd);
-        return -1;
-    }
-    return fd;
 }
 
 struct segment_owner {
@@ -139,13 +108,7 @@ const char* mode_name(clock_mode m) {
 } // namespace
 
 int board_run(const board_options& o, int ready_fd) {
-    sigset_t stop_signals;
-    sigemptyset(&stop_signals);
-    sigaddset(&stop_signals, SIGTERM);
-    sigaddset(&stop_signals, SIGINT);
-    sigaddset(&stop_signals, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
-    signal(SIGPIPE, SIG_IGN);
+    const sigset_t stop_signals = member_stop_signals_take();
 
     std::string error;
     mkdir(o.dir.c_str(), 0700);
@@ -154,15 +117,10 @@ int board_run(const board_options& o, int ready_fd) {
         say(ready_fd, error);
         return 1;
     }
-    int lock_fd = take_board_lock(dir, o.dir, error);
+    // A second board in the same directory fails to take the lock.
+    const int lock_fd = member_files_take(dir, o.dir, kBoardMember, error);
     if (lock_fd < 0) {
         say(ready_fd, error);
-        return 1;
-    }
-    // Named at once beside the lock: `halt` stops a board only when its
-    // pid file names the holder of the lock, one that is still starting too.
-    if (!write_file(dir, kBoardPidFile, std::to_string(getpid()) + "\n")) {
-        say(ready_fd, "cannot write the handset's files in " + o.dir);
         return 1;
     }
     // Where this boot's lines begin: `zeltime log` readers look for it.
@@ -213,7 +171,7 @@ int board_run(const board_options& o, int ready_fd) {
         log_installed_libraries(o.dir, installed, problems);
     }
     seg.header.state.store(segment_state::up);
-    if (!write_file(dir, kShmNameFile, owner.name + "\n")) {
+    if (!member_file_write(dir, kShmNameFile, owner.name + "\n")) {
         say(ready_fd, "cannot write the handset's files in " + o.dir);
         return 1;
     }
@@ -222,9 +180,9 @@ int board_run(const board_options& o, int ready_fd) {
                     std::to_string(o.initial_count) +
                     (o.clock_enabled ? ", enabled" : ", disabled") + ", update every " +
                     std::to_string(seg.clock.update_period_us) + " us");
-    say(ready_fd, ready_fd < 0 ? "handset up in " + o.dir : "ok");
-    if (ready_fd >= 0)
-        close(ready_fd);
+    if (ready_fd < 0)
+        say(ready_fd, "handset up in " + o.dir);
+    member_report_up(ready_fd);
 
     int sig = 0;
     sigwait(&stop_signals, &sig);

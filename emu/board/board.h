@@ -26,6 +26,7 @@ struct board_options {
     // The clock servers' directory (emu/clock/clock_server_link.h); "off": the
     // board ticks its clock itself; empty: as ZEL_CLOCK_SERVER says.
     std::string clock_server;
+    bool operator==(const board_options&) const = default;
 };
 
 // Runs the board until SIGTERM or SIGINT. Writes "ok\n" to ready_fd once the

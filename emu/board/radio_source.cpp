@@ -9,16 +9,6 @@
 
 namespace zel {
 
-namespace {
-
-bool own_user(int fd) {
-    ucred cred{};
-    socklen_t len = sizeof cred;
-    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == geteuid();
-}
-
-} // namespace
-
 radio_source::radio_source(std::string dir) : dir_(std::move(dir)) {}
 
 radio_source::~radio_source() {
@@ -58,7 +48,7 @@ void radio_source::accept_loop() {
         // One word and nothing else; a longer packet is cut to the buffer,
         // and the whole length it had tells it apart.
         char buf[32];
-        const ssize_t n = own_user(c) ? recv(c, buf, sizeof buf, MSG_TRUNC) : -1;
+        const ssize_t n = channel_peer_is_own_user(c) ? recv(c, buf, sizeof buf, MSG_TRUNC) : -1;
         if (n < 0 || static_cast<size_t>(n) > sizeof buf ||
             std::string(buf, static_cast<size_t>(n)) != kRadioRegister ||
             send(c, "ok registered", 13, MSG_NOSIGNAL) != 13) {

@@ -1,5 +1,6 @@
 #include "handset_boot.h"
 
+#include "emu/board/board_args.h"
 #include "emu/devmgr/device_manager.h"
 #include "emu/plumbing/handset_dir.h"
 #include "emu/plumbing/handset_dir_handle.h"
@@ -33,19 +34,14 @@ constexpr int kBoardWaitMs = 10000;
 constexpr int kWaitSliceMs = 250;
 
 std::vector<std::string> board_args(const boot_request& r) {
-    std::vector<std::string> a{r.bin_dir + "/zel-board", "--handset", r.board.dir};
-    if (r.board.mode == clock_mode::manual)
-        a.push_back("--manual-clock");
-    if (!r.board.clock_enabled)
-        a.push_back("--clock-disabled");
-    a.insert(a.end(), {"--count", std::to_string(r.board.initial_count)});
-    if (r.board.update_period_us)
-        a.insert(a.end(), {"--clock-update-us", std::to_string(r.board.update_period_us)});
-    const std::vector<std::string> modem = modem_board_args(r.board.modem);
-    a.insert(a.end(), modem.begin(), modem.end());
-    a.push_back("--modules-installed"); // by the boot, while the board starts
-    if (!r.board.clock_server.empty())
-        a.insert(a.end(), {"--clock-server", r.board.clock_server});
+    board_start start;
+    start.options = r.board;
+    // The boot installs the modules itself, while the board starts.
+    start.options.install_modules = false;
+    start.options.library_source.clear();
+    std::vector<std::string> a{r.bin_dir + "/zel-board"};
+    const std::vector<std::string> options = board_args_write(start);
+    a.insert(a.end(), options.begin(), options.end());
     return a;
 }
 

@@ -186,10 +186,7 @@ void clock_server::tick_run() {
 }
 
 void clock_server::admit(int connection) {
-    ucred cred{};
-    socklen_t len = sizeof cred;
-    if (getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 ||
-        cred.uid != geteuid()) {
+    if (!channel_peer_is_own_user(connection)) {
         close(connection);
         return;
     }

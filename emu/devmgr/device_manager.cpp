@@ -4,11 +4,12 @@
 #include "emu/plumbing/handset_dir.h"
 #include "emu/plumbing/handset_dir_handle.h"
 #include "emu/plumbing/handset_log.h"
+#include "emu/plumbing/library_file_name.h"
 #include "emu/plumbing/segment_map.h"
 #include "emu/process/handset_members.h"
+#include "emu/process/member_scaffold.h"
 #include "emu/registry/registry_hive.h"
 
-#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -47,11 +48,11 @@ template <typename F> F entry_point(void* module, const std::string& prefix, con
 
 bool load(const std::string& dir, loaded_driver& d) {
     const std::string who = d.entry.key + " (" + d.entry.dll + ")";
-    if (!plain_file_name(d.entry.dll)) {
-        handset_log(dir, "devmgr", "refused " + who + ": not a plain file name");
+    std::string untrusted;
+    if (!library_file_name_check(d.entry.dll, untrusted)) {
+        handset_log(dir, "devmgr", "refused " + who + ": not a plain file name: " + untrusted);
         return false;
     }
-    std::string untrusted;
     if (!handset_module_trusted(dir, d.entry.dll, untrusted)) {
         handset_log(dir, "devmgr", "refused " + who + ": " + untrusted);
         return false;
@@ -98,32 +99,6 @@ void unload(const std::string& dir, loaded_driver& d) {
     handset_log(dir, "devmgr", "closed " + d.entry.key);
 }
 
-void say(int fd, const std::string& line) {
-    if (fd < 0)
-        return;
-    const std::string text = line + "\n";
-    ssize_t n = write(fd, text.data(), text.size());
-    (void)n;
-}
-
-// Held for the process's life, so that `status` can tell whether a device
-// manager runs, even after it was killed.
-bool hold_process_files(const dir_handle& handle, const std::string& dir, std::string& error) {
-    int fd = handset_file_open(handle, kDevmgrLockFile, O_RDWR | O_CREAT);
-    if (fd < 0 || !member_lock_take(fd)) {
-        error = "a device manager already runs in " + dir;
-        return false;
-    }
-    const std::string pid = std::to_string(getpid()) + "\n";
-    int p = handset_file_open(handle, kDevmgrPidFile, O_WRONLY | O_CREAT | O_TRUNC);
-    if (p >= 0) {
-        ssize_t n = write(p, pid.data(), pid.size());
-        (void)n;
-        close(p);
-    }
-    return true;
-}
-
 // In the handset's segment, for `status` and `boot`.
 void record_phase(const segment_mapping& handset, devmgr_phase phase) {
     if (!handset.segment)
@@ -162,39 +137,26 @@ std::unique_ptr<hive> prepare(const std::string& dir, const dir_handle& handle, 
         return nullptr;
     if (wait_fd >= 0)
         close(wait_fd);
-    if (registry && !hold_process_files(handle, dir, error))
+    // Held for the process's life, so that `status` can tell whether a
+    // device manager runs, even after it was killed.
+    if (registry && member_files_take(handle, dir, kDeviceManagerMember, error) < 0)
         registry.reset();
     if (!registry)
-        say(ready_fd, error);
+        member_say(ready_fd, error);
     return registry;
 }
 
 } // namespace
 
-bool plain_file_name(const std::string& name) {
-    if (name.empty() || name == "." || name == ".." || name.size() > 255)
-        return false;
-    for (char c : name)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-'))
-            return false;
-    return true;
-}
-
 int device_manager_run(const std::string& dir, int ready_fd, int wait_fd) {
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGTERM);
-    sigaddset(&stop, SIGINT);
-    sigaddset(&stop, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
-    signal(SIGPIPE, SIG_IGN);
+    const sigset_t stop = member_stop_signals_take();
     // Every module this process loads attaches to this handset.
     setenv(kHandsetEnv, dir.c_str(), 1);
 
     std::string error;
     const dir_handle handle = handset_dir_open(dir, error);
     if (!handle) {
-        say(ready_fd, error);
+        member_say(ready_fd, error);
         return 1;
     }
     std::vector<builtin_driver> entries;
@@ -241,9 +203,7 @@ int device_manager_run(const std::string& dir, int ready_fd, int wait_fd) {
     }
     registry.reset();
     record_phase(handset, devmgr_phase::up);
-    say(ready_fd, "ok");
-    if (ready_fd >= 0)
-        close(ready_fd);
+    member_report_up(ready_fd);
     stopper.join(); // it ends the process
     return 0;
 }

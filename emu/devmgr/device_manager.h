@@ -20,10 +20,6 @@ int device_manager_run(const std::string& dir, int ready_fd, int wait_fd);
 inline constexpr char kDevmgrStepRegistry = 'r';
 inline constexpr char kDevmgrStepBoard = 'b';
 
-// A file name the loader accepts: no path separator, not "." or "..", only
-// letters, digits, '.', '_' and '-'.
-bool plain_file_name(const std::string& name);
-
 } // namespace zel
 
 #endif

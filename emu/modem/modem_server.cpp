@@ -20,15 +20,6 @@ namespace {
 
 constexpr size_t kMaxPacket = 512;
 
-bool own_user(int fd, pid_t& pid) {
-    ucred cred{};
-    socklen_t len = sizeof cred;
-    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != geteuid())
-        return false;
-    pid = cred.pid;
-    return true;
-}
-
 void reply(int fd, const std::string& text) {
     // A peer that does not read its answer is its own loss; the modem does
     // not wait for it.
@@ -45,7 +36,7 @@ void modem_device::accept_one() {
     if (fd < 0)
         return;
     pid_t pid = 0;
-    if (!own_user(fd, pid)) {
+    if (!channel_peer_is_own_user(fd, &pid)) {
         close(fd);
         return;
     }

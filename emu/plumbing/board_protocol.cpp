@@ -86,6 +86,78 @@ bool parse_board_command(const std::string& request, board_command& command, std
     return ok;
 }
 
+std::string board_request_text(const board_command& c) {
+    switch (c.what) {
+    case kind::ping:
+        return "ping";
+    case kind::clock_enable:
+        return "clock enable";
+    case kind::clock_disable:
+        return "clock disable";
+    case kind::clock_set:
+        return "clock set " + std::to_string(c.count);
+    case kind::clock_advance:
+        return "clock advance " + std::to_string(c.count);
+    case kind::nitz:
+        return "nitz " + nitz_hex(c.record);
+    case kind::radio_registrations:
+        return "radio registrations";
+    case kind::modem_show:
+        return "modem show";
+    case kind::modem_push:
+        return "modem push";
+    case kind::modem_offset:
+        return "modem offset " + std::to_string(c.offset_ms);
+    case kind::modem_state_set:
+    case kind::modem_state_clear:
+        return std::string("modem state ") + (c.what == kind::modem_state_set ? "set " : "clear ") +
+               std::to_string(c.entry) + " " + std::to_string(c.bits);
+    }
+    return {};
+}
+
+std::string board_request_text(kind what) {
+    board_command c;
+    c.what = what;
+    return board_request_text(c);
+}
+
+std::string clock_set_request(uint32_t count) {
+    board_command c;
+    c.what = kind::clock_set;
+    c.count = count;
+    return board_request_text(c);
+}
+
+std::string clock_advance_request(uint32_t ticks) {
+    board_command c;
+    c.what = kind::clock_advance;
+    c.count = ticks;
+    return board_request_text(c);
+}
+
+std::string nitz_request(const ril_nitz_record& record) {
+    board_command c;
+    c.what = kind::nitz;
+    c.record = record;
+    return board_request_text(c);
+}
+
+std::string modem_offset_request(int64_t offset_ms) {
+    board_command c;
+    c.what = kind::modem_offset;
+    c.offset_ms = offset_ms;
+    return board_request_text(c);
+}
+
+std::string modem_state_request(bool set, uint32_t entry, uint32_t bits) {
+    board_command c;
+    c.what = set ? kind::modem_state_set : kind::modem_state_clear;
+    c.entry = entry;
+    c.bits = bits;
+    return board_request_text(c);
+}
+
 bool board_request(const std::string& dir, const std::string& request, std::string& answer,
                    std::string& error) {
     if (!channel_request(dir, kBoardSocket, request, answer, error))

@@ -32,12 +32,6 @@ bool make_address(const std::string& address, sockaddr_un& sun) {
     return true;
 }
 
-bool peer_is_own_user(int fd) {
-    ucred cred{};
-    socklen_t len = sizeof cred;
-    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == geteuid();
-}
-
 void set_timeout(int fd, int timeout_ms) {
     timeval tv{timeout_ms / 1000, (timeout_ms % 1000) * 1000};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
@@ -45,6 +39,16 @@ void set_timeout(int fd, int timeout_ms) {
 }
 
 } // namespace
+
+bool channel_peer_is_own_user(int fd, pid_t* pid) {
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != geteuid())
+        return false;
+    if (pid)
+        *pid = cred.pid;
+    return true;
+}
 
 // The directory is opened and checked by its handle (handset_dir_handle.h):
 // no socket is made in, or reached through, a directory that does not pass.
@@ -126,7 +130,7 @@ void serve_tracked(live_connections& live, std::list<served>::iterator self,
                    const std::function<std::string(const std::string&)>& handler) {
     const int c = self->fd;
     std::string buf(kMaxPacket, '\0');
-    while (peer_is_own_user(c)) {
+    while (channel_peer_is_own_user(c)) {
         ssize_t n = recv(c, buf.data(), buf.size(), MSG_TRUNC);
         if (n <= 0)
             break;
@@ -189,7 +193,7 @@ void admit(live_connections& live, int c, const channel_limits& limits,
 } // namespace
 
 void channel_serve(int connection, const std::function<std::string(const std::string&)>& handler) {
-    if (peer_is_own_user(connection))
+    if (channel_peer_is_own_user(connection))
         serve_requests(connection, handler);
     close(connection);
 }

@@ -7,8 +7,14 @@
 
 #include <functional>
 #include <string>
+#include <sys/types.h>
 
 namespace zel {
+
+// Whether the peer of the connected socket `fd` runs as this process's
+// effective user (SO_PEERCRED), its pid in `pid` when it does. Every server
+// of the handset's channels admits only such peers: this is the one check.
+bool channel_peer_is_own_user(int fd, pid_t* pid = nullptr);
 
 // Socket addresses have a short length limit, so a socket is named through
 // /proc/self/fd/N/NAME, N an open descriptor of its directory.

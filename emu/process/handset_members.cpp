@@ -17,9 +17,9 @@
 
 namespace zel {
 
-const member_kind kBoardMember{kBoardLockFile, kBoardPidFile, "zel-board", "board"};
+const member_kind kBoardMember{kBoardLockFile, kBoardPidFile, "zel-board", "board", "a handset"};
 const member_kind kDeviceManagerMember{kDevmgrLockFile, kDevmgrPidFile, "zel-devmgr",
-                                       "device manager"};
+                                       "device manager", "a device manager"};
 
 namespace {
 

@@ -22,6 +22,7 @@ struct member_kind {
     const char* pid_file;
     const char* program; // the file name of its executable
     const char* who;     // "board", for messages
+    const char* running; // "a handset": what runs while the lock is held
 };
 extern const member_kind kBoardMember;
 extern const member_kind kDeviceManagerMember;

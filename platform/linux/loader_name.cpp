@@ -1,47 +1,19 @@
 #include "loader_name.h"
 
+#include "emu/plumbing/library_file_name.h"
+
 namespace zel {
-
-namespace {
-
-constexpr size_t kMaxName = 255;
-
-bool plain(char16_t c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
-           c == u'.' || c == u'_' || c == u'-';
-}
-
-} // namespace
 
 bool loader_file_name(const char16_t* name, std::string& file, std::string& why) {
     file.clear();
-    if (!name || !*name) {
-        why = "an empty name";
+    // The rule is judged on the name's first 256 units, which decide it; a
+    // unit beyond ASCII stands as DEL, which no file name holds.
+    std::string narrow;
+    for (const char16_t* p = name; p && *p && narrow.size() <= kMaxLibraryFileName; ++p)
+        narrow.push_back(*p < 0x7F ? static_cast<char>(*p) : '\x7f');
+    if (!library_file_name_check(narrow, why))
         return false;
-    }
-    for (const char16_t* p = name; *p; ++p) {
-        if (*p == u'/' || *p == u'\\') {
-            why = "a name with a path separator";
-            return false;
-        }
-        if (!plain(*p)) {
-            why = "a character outside a plain file name";
-            return false;
-        }
-        if (file.size() == kMaxName) {
-            why = "a name longer than 255 characters";
-            return false;
-        }
-        file.push_back(static_cast<char>(*p));
-    }
-    if (file.find("..") != std::string::npos) {
-        why = "a name with \"..\"";
-        return false;
-    }
-    if (file == ".") {
-        why = "not a file name";
-        return false;
-    }
+    file = narrow;
     return true;
 }
 

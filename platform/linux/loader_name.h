@@ -7,8 +7,9 @@
 
 namespace zel {
 
-// The file name for a wide module name: 1 to 255 letters, digits, '.',
-// '_' and '-', with no ".." anywhere. False, and why, for anything else.
+// The file name for a wide module name, by the handset's one rule for
+// library file names (emu/plumbing/library_file_name.h). False, and why,
+// for a name that does not pass.
 bool loader_file_name(const char16_t* name, std::string& file, std::string& why);
 
 // The name as it can be shown in a log line: ASCII, anything else as '?',

@@ -2,6 +2,7 @@
 #include "binding.h"
 
 #include "emu/boot/handset_boot.h"
+#include "emu/plumbing/board_protocol.h"
 #include "emu/plumbing/handset_dir.h"
 #include "emu/plumbing/number_text.h"
 #include "emu/plumbing/printable_text.h"
@@ -53,6 +54,23 @@ T checked(const std::string& text) {
     return n;
 }
 
+// The board's requests as its channel spells them (board_protocol.h), for
+// board_ask: the package never writes the words itself.
+void add_board_requests(py::module_& m) {
+    using kind = zel::board_command::kind;
+    py::enum_<kind>(m, "BoardKind")
+        .value("ping", kind::ping)
+        .value("clock_enable", kind::clock_enable)
+        .value("clock_disable", kind::clock_disable)
+        .value("radio_registrations", kind::radio_registrations)
+        .value("modem_show", kind::modem_show)
+        .value("modem_push", kind::modem_push);
+    m.def("board_request_text", py::overload_cast<kind>(&zel::board_request_text),
+          "The request of a kind that carries nothing.");
+    m.def("clock_set_request", &zel::clock_set_request);
+    m.def("clock_advance_request", &zel::clock_advance_request);
+}
+
 } // namespace
 
 void add_handset(py::module_& m) {
@@ -74,6 +92,7 @@ void add_handset(py::module_& m) {
     m.def("require_running", &zel::drive::require_running, "NotRunningError unless one runs.");
     m.def("status", &status);
     m.def("board_ask", &zel::drive::board_ask, release_gil(), "One request to the board.");
+    add_board_requests(m);
     m.def(
         "printable_text", [](const std::string& text) { return zel::printable_text(text); },
         "Outside text as a message shows it: control bytes escaped, cut at a bound.");

@@ -339,20 +339,20 @@ class Clock:
 
     def set(self, count: int) -> None:
         """Sets the count to ``count`` (0 .. 2^32-1); sets fire no timer."""
-        self._ask(f"clock set {u32(count)}")
+        self._ask(_zeltime.clock_set_request(u32(count)))
 
     def advance(self, ticks: int) -> None:
         """Lets ``ticks`` ticks pass (the count may wrap); timers and sleeps
         whose deadline it passes fire."""
-        self._ask(f"clock advance {u32(ticks)}")
+        self._ask(_zeltime.clock_advance_request(u32(ticks)))
 
     def enable(self) -> None:
         """Sets TICK_ENABLE: the counter runs (on a live clock)."""
-        self._ask("clock enable")
+        self._ask(_zeltime.board_request_text(_zeltime.BoardKind.clock_enable))
 
     def disable(self) -> None:
         """Clears TICK_ENABLE: the count holds."""
-        self._ask("clock disable")
+        self._ask(_zeltime.board_request_text(_zeltime.BoardKind.clock_disable))
 
     @property
     def count(self) -> int:
@@ -399,7 +399,8 @@ class Modem:
     def push(self) -> Tuple[int, int]:
         """Sends its pair to the registered extensions now; the (tick,
         stamp) it sent."""
-        tick, stamp = _zeltime.board_ask(self._directory, "modem push").split()
+        request = _zeltime.board_request_text(_zeltime.BoardKind.modem_push)
+        tick, stamp = _zeltime.board_ask(self._directory, request).split()
         return int(tick), int(stamp, 16)
 
     def state(self, entry: int) -> int:

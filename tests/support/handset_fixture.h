@@ -5,6 +5,7 @@
 #define ZEL_TESTS_SUPPORT_HANDSET_FIXTURE_H
 
 #include "emu/boot/handset_boot.h"
+#include "emu/plumbing/board_protocol.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -21,8 +22,8 @@ class handset {
     const std::string& dir() const { return dir_; }
     // A request to the board that must succeed ("clock advance 5").
     void request(const std::string& text);
-    void set_count(uint32_t count) { request("clock set " + std::to_string(count)); }
-    void advance(uint32_t ticks) { request("clock advance " + std::to_string(ticks)); }
+    void set_count(uint32_t count) { request(clock_set_request(count)); }
+    void advance(uint32_t ticks) { request(clock_advance_request(ticks)); }
 
     static board_options manual();
 

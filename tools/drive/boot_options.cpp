@@ -1,5 +1,6 @@
 #include "boot_options.h"
 
+#include "emu/plumbing/board_protocol.h"
 #include "emu/plumbing/modem_shared.h"
 #include "emu/plumbing/number_text.h"
 #include "emu/plumbing/segment_map.h"
@@ -38,7 +39,10 @@ void await_registrations(const zel::boot_request& r) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     auto registered = [&] {
         std::string answer, error;
-        return zel::board_request(r.board.dir, "radio registrations", answer, error) &&
+        return zel::board_request(
+                   r.board.dir,
+                   zel::board_request_text(zel::board_command::kind::radio_registrations), answer,
+                   error) &&
                answer != "0";
     };
     auto based = [&] {

@@ -1,6 +1,7 @@
 #include "event_holder.h"
 
 #include "emu/kernel/event_namespace.h"
+#include "platform/time_events.h"
 
 #include <thread>
 
@@ -20,8 +21,8 @@ bool event_held_within(zel::handset_segment& seg, const std::u16string& name,
 }
 
 bool is_time_event(const std::string& name) {
-    return name == "TimeRegistryUpdatedEvent" || name == "RegistryFlushEvent" ||
-           name == "TimeAtomSetUserTimeEvent";
+    return name == TIME_EVENT_NAME_REGISTRY_UPDATED || name == TIME_EVENT_NAME_REGISTRY_FLUSH ||
+           name == TIME_EVENT_NAME_SET_USER_TIME;
 }
 
 } // namespace zel::drive

@@ -14,6 +14,7 @@
 #include "event_holder.h"
 #include "handset_access.h"
 #include "platform/core_events.h"
+#include "platform/time_events.h"
 
 #include <chrono>
 #include <memory>
@@ -120,7 +121,7 @@ bool user_time_set(const std::string& dir, const std::string& text) {
     kernel_session k(dir);
     if (!zel::kernel_clock_set(*k.kernel, t))
         fail("the platform clock refused " + zel::printable_text(text));
-    return signal_in(k.kernel->seg, "TimeAtomSetUserTimeEvent", time_event_thread_started(st));
+    return signal_in(k.kernel->seg, TIME_EVENT_NAME_SET_USER_TIME, time_event_thread_started(st));
 }
 
 rtc_reading rtc_read(const std::string& dir) {

@@ -1,5 +1,6 @@
 #include "modem_requests.h"
 
+#include "emu/plumbing/board_protocol.h"
 #include "emu/plumbing/input_bounds.h"
 #include "emu/plumbing/number_text.h"
 #include "handset_access.h"
@@ -11,7 +12,7 @@ std::string modem_offset_set(const std::string& dir, const std::string& text) {
     std::string why;
     if (!zel::parse_i64(text, ms, why) || !zel::modem_offset_check(ms, text, why))
         fail("MS: " + why, failure_kind::argument);
-    return board_ask(dir, "modem offset " + text);
+    return board_ask(dir, zel::modem_offset_request(ms));
 }
 
 uint32_t modem_state_entry(const std::string& text) {
@@ -24,12 +25,14 @@ uint32_t modem_state_entry(const std::string& text) {
 
 std::string modem_state_change(const std::string& dir, const std::string& op,
                                const std::string& entry, const std::string& bits_text) {
-    modem_state_entry(entry);
+    if (op != "set" && op != "clear")
+        fail("OP: say set or clear", failure_kind::argument);
+    const uint32_t number = modem_state_entry(entry);
     uint32_t bits;
     std::string why;
     if (!zel::parse_u32(bits_text, bits, why))
         fail("BITS: " + why, failure_kind::argument);
-    return board_ask(dir, "modem state " + op + " " + entry + " " + bits_text);
+    return board_ask(dir, zel::modem_state_request(op == "set", number, bits));
 }
 
 } // namespace zel::drive

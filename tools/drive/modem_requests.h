@@ -19,7 +19,7 @@ std::string modem_offset_set(const std::string& dir, const std::string& ms);
 uint32_t modem_state_entry(const std::string& entry);
 
 // Sets (`op` "set") or clears ("clear") bits of a state entry; the board's
-// answer, the word it then holds as 0x-hex.
+// answer, the word it then holds as 0x-hex. Fails (argument) for another op.
 std::string modem_state_change(const std::string& dir, const std::string& op,
                                const std::string& entry, const std::string& bits);
 

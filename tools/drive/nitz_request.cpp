@@ -1,6 +1,7 @@
 #include "nitz_request.h"
 
 #include "date_text.h"
+#include "emu/plumbing/board_protocol.h"
 #include "emu/plumbing/number_text.h"
 #include "emu/plumbing/printable_text.h"
 #include "emu/plumbing/radio_protocol.h"
@@ -56,7 +57,7 @@ ril_nitz_record make_record(const nitz_args& a) {
 int nitz_deliver(const std::string& dir, const nitz_args& a) {
     const ril_nitz_record record = make_record(a);
     require_time_service(dir, "receives network time");
-    return std::atoi(board_ask(dir, "nitz " + zel::nitz_hex(record)).c_str());
+    return std::atoi(board_ask(dir, zel::nitz_request(record)).c_str());
 }
 
 } // namespace zel::drive

@@ -2,6 +2,7 @@
 #include "command.h"
 
 #include "emu/boot/handset_boot.h"
+#include "emu/plumbing/board_protocol.h"
 #include "emu/plumbing/number_text.h"
 #include "lock_wait_notice.h"
 #include "status_record.h"
@@ -9,6 +10,7 @@
 #include "zel_time.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace zeltime {
 using namespace zel::drive;
@@ -38,20 +40,24 @@ void add_clock(CLI::App& app, context& ctx) {
         "show", "the mode, the enable bit, the count and the ticks run since boot");
     add_json_flag(*show_command, *json);
     show_command->callback([&ctx, json] { show(ctx, *json); });
-    for (const char* verb : {"set", "advance"}) {
+    const struct {
+        const char *verb, *help;
+        std::string (*request)(uint32_t);
+    } counts[] = {
+        {"set", "set the count to N (0 .. 2^32-1)", zel::clock_set_request},
+        {"advance", "let N ticks pass (the count may wrap)", zel::clock_advance_request},
+    };
+    for (const auto& v : counts) {
         auto n = std::make_shared<std::string>();
-        CLI::App* s = c->add_subcommand(verb, std::string(verb) == "set"
-                                                  ? "set the count to N (0 .. 2^32-1)"
-                                                  : "let N ticks pass (the count may wrap)");
+        CLI::App* s = c->add_subcommand(v.verb, v.help);
         s->add_option("N", *n, "decimal or 0x-hex")->required();
-        s->callback([&ctx, n, verb] {
-            const uint32_t value = u32_arg(*n);
-            board_ask(ctx.dir(), std::string("clock ") + verb + " " + std::to_string(value));
-        });
+        s->callback([&ctx, n, request = v.request] { board_ask(ctx.dir(), request(u32_arg(*n))); });
     }
-    for (const char* verb : {"enable", "disable"})
+    using kind = zel::board_command::kind;
+    for (const auto& [verb, what] :
+         {std::pair{"enable", kind::clock_enable}, std::pair{"disable", kind::clock_disable}})
         c->add_subcommand(verb, std::string(verb) + " the counter (TICK_ENABLE)")
-            ->callback([&ctx, verb] { board_ask(ctx.dir(), std::string("clock ") + verb); });
+            ->callback([&ctx, what] { board_ask(ctx.dir(), zel::board_request_text(what)); });
 }
 
 void add_ticks(CLI::App& app, context& ctx) {

@@ -5,6 +5,7 @@
 
 #include "emu/kernel/civil_time.h"
 #include "emu/plumbing/printable_text.h"
+#include "platform/time_events.h"
 #include "record_output.h"
 #include "tools/drive/event_holder.h"
 #include "tools/drive/kernel_session.h"
@@ -20,11 +21,11 @@ namespace {
 
 // What the time event thread does with each of its events.
 std::string time_event_effect(const std::string& name, const zel::handset_status& st) {
-    if (name == "TimeRegistryUpdatedEvent")
+    if (name == TIME_EVENT_NAME_REGISTRY_UPDATED)
         return "the time event thread reads the time settings and sends a settings notice";
-    if (name == "RegistryFlushEvent")
+    if (name == TIME_EVENT_NAME_REGISTRY_FLUSH)
         return "the time event thread flushes HKEY_CURRENT_USER";
-    if (name == "TimeAtomSetUserTimeEvent")
+    if (name == TIME_EVENT_NAME_SET_USER_TIME)
         return user_time_handover_text(st);
     return {};
 }
@@ -50,12 +51,13 @@ void set_time(const context& ctx, const std::string& text) {
     const zel::handset_status st = zel::handset_status_read(ctx.dir());
     std::printf("platform clock: set to %s UTC\n", text.c_str());
     if (!held) {
-        std::fprintf(stderr, "zeltime: note: nothing waits for TimeAtomSetUserTimeEvent (a "
-                             "board-only handset has no time service): the modem keeps its "
-                             "time\n");
+        std::fprintf(stderr,
+                     "zeltime: note: nothing waits for " TIME_EVENT_NAME_SET_USER_TIME " (a "
+                     "board-only handset has no time service): the modem keeps its "
+                     "time\n");
         return;
     }
-    std::printf("signalled: TimeAtomSetUserTimeEvent\n");
+    std::printf("signalled: " TIME_EVENT_NAME_SET_USER_TIME "\n");
     if (st.startup.step != zel::startup_step::none)
         std::printf("next: %s\n", user_time_handover_text(st).c_str());
 }
@@ -75,13 +77,14 @@ void add_event_commands(CLI::App& app, context& ctx) {
     auto name = std::make_shared<std::string>();
     CLI::App* e = app.add_subcommand("event", "create or open a named event of the handset and "
                                               "signal it");
-    e->add_option("NAME", *name, "the event's name, e.g. TimeRegistryUpdatedEvent")->required();
+    e->add_option("NAME", *name, "the event's name, e.g. " TIME_EVENT_NAME_REGISTRY_UPDATED)
+        ->required();
     e->callback([&ctx, name] { event(ctx, *name); });
 
     auto date = std::make_shared<std::string>();
     CLI::App* s = app.add_subcommand(
         "set-time", "set the platform clock (universal time) as the handset's user would, then "
-                    "signal TimeAtomSetUserTimeEvent");
+                    "signal " TIME_EVENT_NAME_SET_USER_TIME);
     s->add_option("DATE", *date, "\"YYYY-MM-DD HH:MM:SS\", universal time")->required();
     s->callback([&ctx, date] { set_time(ctx, *date); });
 

@@ -4,6 +4,7 @@
 // `bases` (cmd_time.cpp) installs a pair from this process instead.
 #include "command.h"
 
+#include "emu/plumbing/board_protocol.h"
 #include "emu/plumbing/number_text.h"
 #include "record_output.h"
 #include "tools/drive/modem_requests.h"
@@ -17,8 +18,8 @@ using namespace zel::drive;
 namespace {
 
 // Printed as it comes: the pair or the state word of an action.
-void modem_request(const context& ctx, const std::string& request) {
-    const std::string answer = board_ask(ctx.dir(), request);
+void modem_request(const context& ctx, zel::board_command::kind what) {
+    const std::string answer = board_ask(ctx.dir(), zel::board_request_text(what));
     if (!answer.empty())
         std::printf("%s\n", answer.c_str());
 }
@@ -76,8 +77,11 @@ void add_modem_commands(CLI::App& app, context& ctx) {
                                                "sync word, and the events logged through the "
                                                "driver library");
     add_json_flag(*show, *json);
-    show->callback(
-        [&ctx, json] { print_record(modem_record(board_ask(ctx.dir(), "modem show")), *json); });
+    show->callback([&ctx, json] {
+        print_record(modem_record(board_ask(
+                         ctx.dir(), zel::board_request_text(zel::board_command::kind::modem_show))),
+                     *json);
+    });
 
     auto ms = std::make_shared<std::string>();
     CLI::App* o = m->add_subcommand(
@@ -88,7 +92,7 @@ void add_modem_commands(CLI::App& app, context& ctx) {
     o->callback([&ctx, ms] { std::printf("%s\n", modem_offset_set(ctx.dir(), *ms).c_str()); });
 
     m->add_subcommand("push", "send its pair to the registered extensions now; prints TICK STAMP")
-        ->callback([&ctx] { modem_request(ctx, "modem push"); });
+        ->callback([&ctx] { modem_request(ctx, zel::board_command::kind::modem_push); });
 
     struct state_args {
         std::string op, entry, bits;

@@ -1,7 +1,7 @@
 #include "stress.h"
 
 #include "emu/boot/handset_boot.h"
-#include "emu/plumbing/radio_protocol.h"
+#include "emu/plumbing/board_protocol.h"
 
 #include <chrono>
 #include <cstdio>
@@ -21,12 +21,12 @@ bool ask(const std::string& dir, const std::string& request, std::string& error)
 
 // A network time record with only the time-zone offset (the clock is left
 // to the offsets, which bound the set-backs).
-std::string nitz_zone_record(int32_t minutes) {
+ril_nitz_record nitz_zone_record(int32_t minutes) {
     ril_nitz_record r{};
     r.size = sizeof r;
     r.valid = RIL_NITZ_TIME_ZONE;
     r.time_zone_offset = minutes;
-    return nitz_hex(r);
+    return r;
 }
 
 } // namespace
@@ -36,12 +36,12 @@ bool stress_drive(const std::string& dir, uint32_t seconds, std::string& error) 
     for (uint32_t round = 0; std::chrono::steady_clock::now() < end; ++round) {
         const int64_t offset = (round % 2 ? 1 : -1) * kStressOffsetMs;
         const std::string step[] = {
-            "modem offset " + std::to_string(offset),
-            "clock advance 32768",
-            "modem push",
+            modem_offset_request(offset),
+            clock_advance_request(32768),
+            board_request_text(board_command::kind::modem_push),
             // A whole re-base period: the re-base task moves the base.
-            round % 8 == 7 ? "clock advance 4293918720" : "clock advance 100",
-            "nitz " + nitz_zone_record(static_cast<int32_t>(round % 4) * 15),
+            clock_advance_request(round % 8 == 7 ? 4293918720u : 100u),
+            nitz_request(nitz_zone_record(static_cast<int32_t>(round % 4) * 15)),
         };
         for (const std::string& s : step)
             if (!ask(dir, s, error))

@@ -123,5 +123,25 @@ TEST(LocalChannel, ANewcomerFindingEveryPlaceBusyIsToldSo) {
     EXPECT_EQ(answer, "ok ping");
 }
 
+// Another user's peer is refused in tests/emu/security_test.cpp (it needs
+// root); here, a peer of this user is taken and named, and what is no
+// socket is refused.
+TEST(LocalChannel, APeerOfThisUserIsTakenWithItsPid) {
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, pair), 0);
+    pid_t pid = 0;
+    EXPECT_TRUE(channel_peer_is_own_user(pair[0], &pid));
+    EXPECT_EQ(pid, getpid());
+    EXPECT_TRUE(channel_peer_is_own_user(pair[1]));
+    close(pair[0]);
+    close(pair[1]);
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    EXPECT_FALSE(channel_peer_is_own_user(pipe_fds[0]));
+    close(pipe_fds[0]);
+    close(pipe_fds[1]);
+    EXPECT_FALSE(channel_peer_is_own_user(-1));
+}
+
 } // namespace
 } // namespace zel
