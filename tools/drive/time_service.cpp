@@ -8,9 +8,7 @@ namespace zel::drive {
 
 namespace {
 
-// The time event thread's sleep before it reads the platform clock, and
-// that sleep on the 32,768 Hz clock, rounded up as the sleep rounds it.
-constexpr uint32_t kUserTimeDelayMs = 50;
+// The sleep on the 32,768 Hz clock, rounded up as the sleep rounds it.
 constexpr uint32_t kUserTimeDelayTicks = (kUserTimeDelayMs * zel::kTickRate + 999) / 1000;
 
 } // namespace
