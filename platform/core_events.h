@@ -47,22 +47,16 @@ typedef struct core_object* core_handle;
 #define WAIT_TIMEOUT 0x102u
 #define WAIT_FAILED 0xFFFFFFFFu
 
-/* Last errors these calls leave (shared values with the registry's). */
-#ifndef ERROR_SUCCESS
+/* Last errors these calls leave. The first four are the registry's too
+ * (core_registry.h): each header defines them, the same, so that a value
+ * that drifts in one is a redefinition the compiler reports. */
 #define ERROR_SUCCESS 0u
-#endif
-#ifndef ERROR_INVALID_HANDLE
-#define ERROR_INVALID_HANDLE 6u /* released, another process's, or never given */
-#endif
-#ifndef ERROR_NOT_ENOUGH_MEMORY
-#define ERROR_NOT_ENOUGH_MEMORY 8u /* the namespace's tables are full */
-#endif
-#ifndef ERROR_INVALID_PARAMETER
+#define ERROR_INVALID_HANDLE 6u     /* released, another process's, or never given */
+#define ERROR_NOT_ENOUGH_MEMORY 8u  /* the namespace's tables are full */
 #define ERROR_INVALID_PARAMETER 87u /* a bad count, wait-all, or duplicate handle */
-#endif
-#define ERROR_NOT_SUPPORTED 50u   /* a manual-reset event */
-#define ERROR_INVALID_NAME 123u   /* too long, or with a backslash */
-#define ERROR_ALREADY_EXISTS 183u /* create-or-open found the name */
+#define ERROR_NOT_SUPPORTED 50u     /* a manual-reset event */
+#define ERROR_INVALID_NAME 123u     /* too long, or with a backslash */
+#define ERROR_ALREADY_EXISTS 183u   /* create-or-open found the name */
 
 /* The calling thread's last error, as the last of these calls that sets
  * one left it. */

@@ -12,7 +12,8 @@ static_assert(sizeof(notice_journal) <= kJournalSize);
 namespace {
 
 bool is_notice(const uint32_t* words, uint32_t size) {
-    return (size == 16 && words[0] == 0) || (size == 12 && words[0] == 4);
+    return (size == kNoticeBasesSize && words[0] == kNoticeBasesKind) ||
+           (size == kNoticeSettingsSize && words[0] == kNoticeSettingsKind);
 }
 
 } // namespace
@@ -20,7 +21,7 @@ bool is_notice(const uint32_t* words, uint32_t size) {
 int kernel_time_notice(handset_segment& seg, const void* record, uint32_t size) {
     auto* journal = reinterpret_cast<notice_journal*>(seg.journal);
     uint32_t words[4] = {};
-    if (!record || (size != 12 && size != 16)) {
+    if (!record || (size != kNoticeSettingsSize && size != kNoticeBasesSize)) {
         journal->refused.fetch_add(1, std::memory_order_relaxed);
         return 0;
     }

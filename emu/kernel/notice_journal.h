@@ -15,13 +15,25 @@ namespace zel {
 
 inline constexpr uint32_t kJournalSlots = 1024;
 
+// The I/O control code that carries every notice, and the two records it
+// carries: a kind word, then the record's fields, every one a 32-bit word.
+// They are the library's (tod/tod.h); tests/layers/seam_constants.cpp
+// holds the two to one another.
+inline constexpr uint32_t kIoctlTimeNotice = 0x01012EF0u;
+inline constexpr uint32_t kNoticeBasesKind = 0;
+inline constexpr uint32_t kNoticeBasesSize = 16;
+inline constexpr uint32_t kNoticeSettingsKind = 4;
+inline constexpr uint32_t kNoticeSettingsSize = 12;
+
 struct notice_entry {
     uint64_t index;         // arrival number, from 0
     int64_t arrived_utc_ns; // host UTC at arrival
     uint32_t arrived_count; // the sleep-clock count at arrival
-    uint32_t size;          // 16 for bases, 12 for settings
+    uint32_t size;          // kNoticeBasesSize or kNoticeSettingsSize
     uint32_t words[4];      // the record as sent
 };
+static_assert(sizeof(notice_entry::words) >= kNoticeBasesSize &&
+              sizeof(notice_entry::words) >= kNoticeSettingsSize);
 
 // A slot is published by its `seq`: 0 while it is written, index + 1 once
 // whole. The entry is kept as atomic words, each stored and loaded on its

@@ -14,10 +14,6 @@ namespace {
 // Every wait is bounded, so that a halt is seen within this.
 constexpr uint64_t kPollNs = 20'000'000;
 
-uint64_t delay_ticks(uint32_t ms) {
-    return (uint64_t{ms} * kTickRate + 999) / 1000;
-}
-
 } // namespace
 
 void modem_device::sync_run() {
@@ -41,7 +37,7 @@ void modem_device::sync_run() {
     handset_log(dir_, "modem",
                 "saw 0x400 in entry 0 at count " + std::to_string(clock.count()) +
                     "; sync word in " + std::to_string(options_.sync_delay_ms) + " ms");
-    const uint64_t due = start + delay_ticks(options_.sync_delay_ms);
+    const uint64_t due = start + ms_to_ticks(options_.sync_delay_ms);
     while (!stop_.load()) {
         const uint32_t changes = clock.changes.load();
         const uint64_t now = clock.timeline.load();

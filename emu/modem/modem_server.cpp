@@ -134,7 +134,6 @@ void modem_device::refuse(const connection& c, const std::string& why, const std
 
 void modem_device::serve() {
     std::vector<pollfd> polls;
-    std::vector<int> fds;
     std::string buf(kMaxPacket, '\0');
     while (!stop_.load()) {
         int timeout_ms;

@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr uint32_t kNitzClass = 0x00400000u;
-constexpr uint32_t kNitzCode = 0x00400012u;
 constexpr int32_t kInvalidArgument = static_cast<int32_t>(0x80070057u);
 constexpr int32_t kOutOfRegistrations = static_cast<int32_t>(0x8007000Eu);
 constexpr int kSlots = 8;
@@ -53,8 +51,8 @@ void serve(registration& r) {
             if (n > 0 &&
                 zel::parse_nitz_message(std::string_view(buf, static_cast<size_t>(n)), record,
                                         why) &&
-                (r.classes & kNitzClass) && r.active.load())
-                r.notify(kNitzCode, &record, sizeof record, r.parameter);
+                (r.classes & zel::kRadioNitzClass) && r.active.load())
+                r.notify(zel::kRadioNitzCode, &record, sizeof record, r.parameter);
         }
         close(fd);
     }

@@ -97,19 +97,6 @@ std::string answer_packet(const std::string& buf, ssize_t length,
     return handler(buf.substr(0, static_cast<size_t>(length)));
 }
 
-// Answers requests until the peer closes or the connection is shut down.
-void serve_requests(int connection, const std::function<std::string(const std::string&)>& handler) {
-    std::string buf(kMaxPacket, '\0');
-    for (;;) {
-        ssize_t n = recv(connection, buf.data(), buf.size(), MSG_TRUNC);
-        if (n <= 0)
-            break;
-        std::string answer = answer_packet(buf, n, handler);
-        if (send(connection, answer.data(), answer.size(), MSG_NOSIGNAL) < 0)
-            break;
-    }
-}
-
 // One connection of an accept loop, served on a thread of its own.
 struct served {
     int fd;
@@ -124,8 +111,9 @@ struct live_connections {
     std::list<served> list; // guarded by mutex; a thread keeps an iterator to its own
 };
 
-// Like serve_requests, keeping `self` up to date for the accept loop; the
-// receive time-out set on the connection is its idle time-out.
+// Answers a peer of this user until it closes or the connection is shut
+// down, keeping `self` up to date for the accept loop; the receive time-out
+// set on the connection is its idle time-out.
 void serve_tracked(live_connections& live, std::list<served>::iterator self,
                    const std::function<std::string(const std::string&)>& handler) {
     const int c = self->fd;
@@ -191,12 +179,6 @@ void admit(live_connections& live, int c, const channel_limits& limits,
 }
 
 } // namespace
-
-void channel_serve(int connection, const std::function<std::string(const std::string&)>& handler) {
-    if (channel_peer_is_own_user(connection))
-        serve_requests(connection, handler);
-    close(connection);
-}
 
 int channel_accept(int listener, int flags) {
     for (;;) {

@@ -30,10 +30,6 @@ struct channel_path {
 // Listens on DIR/NAME (mode 0600); returns the listening socket or -1.
 int channel_listen(const std::string& dir, const char* name, std::string& error);
 
-// Serves one connection: reads requests and answers each with handler's
-// result until the peer closes. Drops peers of another user.
-void channel_serve(int connection, const std::function<std::string(const std::string&)>& handler);
-
 // What one accept loop serves at once. A peer that keeps a connection open
 // without asking anything costs a thread, so connections are bounded and an
 // idle one is dropped; at the bound a newcomer takes the place of the one

@@ -20,6 +20,13 @@ namespace zel {
 inline constexpr const char* kRadioSocket = "radio.sock";
 inline constexpr const char* kRadioRegister = "register";
 
+// A ril.dll calls a registration's notification callback with the network
+// time notification's code when the registration asked for its class. The
+// time service asks for and serves the same two (handset/nitz.h);
+// tests/layers/seam_constants.cpp holds the two to one another.
+inline constexpr uint32_t kRadioNitzClass = 0x00400000u;
+inline constexpr uint32_t kRadioNitzCode = 0x00400012u;
+
 std::string nitz_hex(const ril_nitz_record& record);
 bool parse_nitz_hex(std::string_view hex, ril_nitz_record& record, std::string& why);
 

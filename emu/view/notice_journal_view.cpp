@@ -21,9 +21,9 @@ journal_view journal_read(const notice_journal& journal, uint64_t from) {
 }
 
 notice_kind notice_kind_of(const notice_entry& e) {
-    if (e.size == 16 && e.words[0] == 0)
+    if (e.size == kNoticeBasesSize && e.words[0] == kNoticeBasesKind)
         return notice_kind::bases;
-    if (e.size == 12 && e.words[0] == 4)
+    if (e.size == kNoticeSettingsSize && e.words[0] == kNoticeSettingsKind)
         return notice_kind::settings;
     return notice_kind::unknown;
 }

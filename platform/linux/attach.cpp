@@ -200,6 +200,9 @@ extern "C" void core_module_detach(core_module_entry entry) {
     }
 }
 
+// The shared section is the segment's time_section.
+static_assert(CORE_SHARED_SECTION_SIZE == zel::kTimeSectionSize);
+
 extern "C" void* core_shared_section(void) {
     return zel::segment()->time_section;
 }

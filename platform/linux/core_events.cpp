@@ -11,6 +11,13 @@
 
 static_assert(sizeof(core_handle) == sizeof(uint64_t), "a handle carries the kernel's value");
 
+// Names, counts, time-outs and results pass between the two unchanged.
+static_assert(CORE_EVENT_NAME_MAX == zel::kEventNameUnits);
+static_assert(MAXIMUM_WAIT_OBJECTS == zel::kWaitMaxObjects);
+static_assert(INFINITE == zel::kWaitInfinite);
+static_assert(WAIT_OBJECT_0 == zel::kWaitObject0 && WAIT_TIMEOUT == zel::kWaitTimeout &&
+              WAIT_FAILED == zel::kWaitFailed);
+
 namespace {
 
 thread_local uint32_t t_last_error;

@@ -4,15 +4,11 @@
 #include "emu/kernel/notice_journal.h"
 #include "platform/core.h"
 
-namespace {
-constexpr uint32_t kIoctlTimeNotice = 0x01012EF0u;
-}
-
 extern "C" int core_kernel_io_control(uint32_t code, const void* in, uint32_t in_size, void*,
                                       uint32_t, uint32_t* returned) {
     if (returned)
         *returned = 0;
-    if (code != kIoctlTimeNotice)
+    if (code != zel::kIoctlTimeNotice)
         return 0;
     return zel::kernel_time_notice(*zel::segment(), in, in_size);
 }

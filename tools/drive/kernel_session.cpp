@@ -50,7 +50,8 @@ struct kernel_session {
 std::string error_text(uint32_t error) {
     switch (error) {
     case ERROR_INVALID_NAME:
-        return "a name is 1 to 260 characters with no backslash";
+        return "a name is 1 to " + std::to_string(zel::kEventNameUnits) +
+               " characters with no backslash";
     case ERROR_NOT_ENOUGH_MEMORY:
         return "the handset's object namespace is full";
     }
@@ -77,7 +78,8 @@ bool signal_in(zel::handset_segment& seg, const std::string& name, bool await_ho
     if (!zel::utf8_to_utf16(name, wide))
         fail("the event name is not UTF-8", failure_kind::argument);
     if (wide.empty())
-        fail("an event name is 1 to 260 characters", failure_kind::argument);
+        fail("an event name is 1 to " + std::to_string(zel::kEventNameUnits) + " characters",
+             failure_kind::argument);
     if (await_holder)
         event_held_within(seg, wide, kTimeEventPatience);
     uint32_t error = 0;
@@ -109,8 +111,9 @@ bool user_time_set(const std::string& dir, const std::string& text) {
     SYSTEMTIME t{date.year, date.month, 0, date.day, date.hour, date.minute, date.second, 0};
     if (!zel::systemtime_valid(t))
         fail("'" + zel::printable_text(text) +
-                 "' is no time the clock can be set to (a Gregorian date of 1601 to " +
-                 "30827, 00:00:00 to 23:59:59)",
+                 "' is no time the clock can be set to (a Gregorian date of " +
+                 std::to_string(SYSTEMTIME_YEAR_MIN) + " to " +
+                 std::to_string(SYSTEMTIME_YEAR_MAX) + ", 00:00:00 to 23:59:59)",
              failure_kind::argument);
     // The time service takes the clock's time as a 32-bit count of seconds:
     // beyond its calendar the time would wrap.

@@ -1,19 +1,11 @@
 #include "time_service.h"
 
 #include "emu/plumbing/handset_dir.h"
+#include "emu/plumbing/handset_segment.h"
 #include "emu/plumbing/printable_text.h"
 #include "handset_access.h"
 
 namespace zel::drive {
-
-namespace {
-
-// The time event thread's sleep before it reads the platform clock, and
-// that sleep on the 32,768 Hz clock, rounded up as the sleep rounds it.
-constexpr uint32_t kUserTimeDelayMs = 50;
-constexpr uint32_t kUserTimeDelayTicks = (kUserTimeDelayMs * zel::kTickRate + 999) / 1000;
-
-} // namespace
 
 zel::handset_status require_time_service(const std::string& dir, const std::string& nothing_does) {
     require_running(dir);
@@ -44,10 +36,11 @@ std::string user_time_handover_text(const zel::handset_status& st) {
     std::string t =
         "the time event thread hands the platform clock's time to the modem after its " +
         std::to_string(kUserTimeDelayMs) + " ms sleep";
+    // The sleep's length on the clock, rounded up as the sleep rounds it.
     if (st.manual_clock)
         t +=
             "; on this manual clock that sleep ends when the clock moves: `zeltime clock advance " +
-            std::to_string(kUserTimeDelayTicks) + "`";
+            std::to_string(zel::ms_to_ticks(kUserTimeDelayMs)) + "`";
     return t;
 }
 

@@ -20,9 +20,12 @@ namespace zel::drive {
 zel::handset_status require_time_service(const std::string& dir, const std::string& nothing_does);
 
 // What follows a signal of TimeAtomSetUserTimeEvent: the time event thread
-// sleeps 50 ms on the sleep clock, then hands the platform clock's time to
-// the modem; on a manual clock that sleep ends only when the clock moves,
-// and the text names the advance it takes.
+// sleeps kUserTimeDelayMs on the sleep clock, then hands the platform
+// clock's time to the modem; on a manual clock that sleep ends only when
+// the clock moves, and the text names the advance it takes. The sleep is
+// the time service's (handset/handset.h); tests/layers/seam_constants.cpp
+// holds the two to one another.
+inline constexpr uint32_t kUserTimeDelayMs = 50;
 std::string user_time_handover_text(const zel::handset_status& st);
 
 // Why no radio interface layer took a network time notification, and the
