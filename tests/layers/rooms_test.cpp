@@ -20,9 +20,9 @@ const fs::path kRoot = ZEL_SOURCE_DIR;
 // below. kernel and registry are one layer, the emulated kernel; the peers
 // are modules over the plumbing alone.
 const std::map<std::string, int> kRank = {
-    {"emu/plumbing", 0}, {"emu/kernel", 1},  {"emu/registry", 1}, {"emu/peers", 1},
-    {"emu/regfile", 2},  {"emu/process", 3}, {"emu/clock", 4},    {"emu/view", 5},
-    {"emu/modem", 6},    {"emu/devmgr", 7},  {"emu/board", 8},    {"emu/boot", 9},
+    {"emu/plumbing", 0}, {"emu/kernel", 1},     {"emu/registry", 1}, {"emu/peers", 1},
+    {"emu/regfile", 2},  {"emu/process", 3},    {"emu/clock", 4},    {"emu/view", 5},
+    {"emu/modem", 6},    {"emu/devmgr", 7},     {"emu/board", 8},    {"emu/boot", 9},
     {"tools/drive", 10}, {"tools/zeltime", 11},
 };
 
@@ -53,7 +53,9 @@ std::vector<include_line> includes_of(const std::string& folder) {
     return found;
 }
 
-std::string folder_of(const std::string& path) { return fs::path(path).parent_path().string(); }
+std::string folder_of(const std::string& path) {
+    return fs::path(path).parent_path().string();
+}
 
 TEST(Rooms, EveryFolderOfEmuAndToolsHasAPlace) {
     for (const char* top : {"emu", "tools"})
