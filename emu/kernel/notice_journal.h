@@ -16,11 +16,11 @@ namespace zel {
 inline constexpr uint32_t kJournalSlots = 1024;
 
 struct notice_entry {
-    uint64_t index;         // arrival number, from 0
-    int64_t arrived_utc_ns; // host UTC at arrival
-    uint32_t arrived_count; // the sleep-clock count at arrival
-    uint32_t size;          // 16 for bases, 12 for settings
-    uint32_t words[4];      // the record as sent
+    uint64_t index;                    // arrival number, from 0
+    alignas(8) int64_t arrived_utc_ns; // host UTC at arrival
+    uint32_t arrived_count;            // the sleep-clock count at arrival
+    uint32_t size;                     // 16 for bases, 12 for settings
+    uint32_t words[4];                 // the record as sent
 };
 
 // A slot is published by its `seq`: 0 while it is written, index + 1 once
