@@ -50,13 +50,22 @@
 extern "C" {
 #endif
 
-/* Opaque to the library; the layout is the executive layer's own. */
+/* Opaque to the library; the layout is the executive layer's own. Each is
+ * aligned to 8 bytes on every processor (a 32-bit x86 aligns a 64-bit word
+ * to 4), so that a record holding one lies the same for every process of a
+ * handset, whatever its word size. */
+#ifdef __cplusplus
+#define VEK_ALIGN8 alignas(8)
+#else
+#define VEK_ALIGN8 _Alignas(8)
+#endif
+
 typedef struct vek_task {
-    uint64_t words[8];
+    VEK_ALIGN8 uint64_t words[8];
 } vek_task;
 
 typedef struct vek_timer {
-    uint64_t words[8];
+    VEK_ALIGN8 uint64_t words[8];
 } vek_timer;
 
 typedef void (*vek_task_entry)(uint32_t parameter);

@@ -26,6 +26,24 @@ typedef struct time_shared_state {
     uint32_t tick_rate;    // counter ticks per second, 32,768
 } time_shared_state;
 
+// Every field at the same place for every process of a handset, whatever
+// its word size: a 64-bit board and a 32-bit client read one record.
+#ifdef __cplusplus
+#include <cstddef>
+static_assert(offsetof(time_shared_state, uptime_valid) == 4);
+static_assert(offsetof(time_shared_state, uptime_base_ms) == 8);
+static_assert(offsetof(time_shared_state, rebase_ext_module) == 16);
+static_assert(offsetof(time_shared_state, rebase_period_ms) == 20);
+static_assert(offsetof(time_shared_state, base_stamp) == 24);
+static_assert(offsetof(time_shared_state, base_tick) == 32);
+static_assert(offsetof(time_shared_state, rebase_timer) == 40);
+static_assert(offsetof(time_shared_state, rebase_task) == 104);
+static_assert(offsetof(time_shared_state, ms_last_tick) == 168);
+static_assert(offsetof(time_shared_state, ms_total) == 172);
+static_assert(offsetof(time_shared_state, tick_rate) == 176);
+static_assert(sizeof(time_shared_state) == 184);
+#endif
+
 // This process's view of the record; set at process attach.
 extern time_shared_state* time_shared;
 

@@ -15,10 +15,11 @@
 // Handles. A slot of `handles` is one open handle: `owner` holds the pid
 // of the process it belongs to, the slot's generation (bumped at every
 // allocation) and bit 0 while open; `object` names the event's slot and
-// generation. A handle value is pid << 32 | generation << 16 | slot + 1,
-// and is honoured only when the calling process is that pid and the slot's
-// `owner` still holds exactly that pid and generation: a released handle, a
-// handle of another process or a made-up value is refused, never followed.
+// generation. A handle value is 32 bits, as the platform's handles are:
+// generation << 16 | slot + 1. It is honoured only when the slot's `owner`
+// holds exactly the calling process's pid and that generation: a released
+// handle, a handle of another process or a made-up value is refused, never
+// followed.
 //
 // Locking. Allocating and freeing (create, open, release) run under
 // `lock`, the kernel's lock. Set and wait take no lock: they check the
@@ -77,6 +78,9 @@ inline event_namespace& events_of(handset_segment& seg) {
     return *reinterpret_cast<event_namespace*>(seg.events);
 }
 
+// A handle of the calling process: generation << 16 | slot + 1; never 0.
+using kernel_handle = uint32_t;
+
 // The kernel's calls. Results: a handle value (0 on failure), 1/0, or a
 // wait result; `error` gets the platform's last-error code
 // (platform/core_events.h), ERROR_SUCCESS on success.
@@ -84,13 +88,13 @@ inline event_namespace& events_of(handset_segment& seg) {
 // Creates or opens the event `name` (`units` long; 0 units: an unnamed
 // event) for the calling process. `error` is ERROR_ALREADY_EXISTS when
 // the name existed (`initial` is then ignored).
-uint64_t kernel_event_open(handset_segment& seg, const char16_t* name, uint32_t units, bool initial,
-                           uint32_t& error);
-bool kernel_handle_close(handset_segment& seg, uint64_t handle, uint32_t& error);
-bool kernel_event_set(handset_segment& seg, uint64_t handle, uint32_t& error);
+kernel_handle kernel_event_open(handset_segment& seg, const char16_t* name, uint32_t units,
+                                bool initial, uint32_t& error);
+bool kernel_handle_close(handset_segment& seg, kernel_handle handle, uint32_t& error);
+bool kernel_event_set(handset_segment& seg, kernel_handle handle, uint32_t& error);
 // Waits for any of `count` events, `timeout_ms` measured on the segment's
 // sleep clock (kWaitInfinite: no limit; 0: a look).
-uint32_t kernel_wait_any(handset_segment& seg, uint32_t count, const uint64_t* handles,
+uint32_t kernel_wait_any(handset_segment& seg, uint32_t count, const kernel_handle* handles,
                          uint32_t timeout_ms, uint32_t& error);
 
 // Units of a null-terminated name, counted up to one past the longest.
@@ -106,7 +110,7 @@ bool kernel_event_look(handset_segment& seg, const char16_t* name, uint32_t unit
 
 // Internal to the namespace's files: the handle's slot when `handle` is
 // an open handle of the calling process, else null.
-event_handle_slot* event_handle_of(event_namespace& ns, uint64_t handle);
+event_handle_slot* event_handle_of(event_namespace& ns, kernel_handle handle);
 
 } // namespace zel
 

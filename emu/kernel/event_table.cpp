@@ -94,7 +94,7 @@ event_object* make(event_namespace& ns, const char16_t* name, uint32_t units, bo
 
 // With the lock held: a handle of the calling process on `o`, whose
 // reference it takes.
-uint64_t open_handle(event_namespace& ns, event_object& o) {
+kernel_handle open_handle(event_namespace& ns, event_object& o) {
     event_handle_slot* h = free_handle(ns);
     if (!h) {
         reclaim_dead(ns);
@@ -108,7 +108,7 @@ uint64_t open_handle(event_namespace& ns, event_object& o) {
     ++o.refs;
     h->object.store(object << 16 | generation_of(o.state.load()));
     h->owner.store(self_pid() << 32 | generation << 16 | kOpen);
-    return self_pid() << 32 | generation << 16 | (slot + 1);
+    return static_cast<kernel_handle>(generation << 16 | (slot + 1));
 }
 
 bool valid_name(const char16_t* name, uint32_t units) {
@@ -129,17 +129,17 @@ uint32_t event_name_units(const char16_t* name) {
     return n;
 }
 
-event_handle_slot* event_handle_of(event_namespace& ns, uint64_t handle) {
-    const uint64_t slot = (handle & 0xFFFFu) - 1;
-    if ((handle >> 32) != self_pid() || slot >= kEventHandles)
+event_handle_slot* event_handle_of(event_namespace& ns, kernel_handle handle) {
+    const uint32_t slot = (handle & 0xFFFFu) - 1;
+    if (slot >= kEventHandles)
         return nullptr;
     event_handle_slot& h = ns.handles[slot];
-    const uint64_t expected = (handle & ~uint64_t{0xFFFF}) | kOpen;
+    const uint64_t expected = self_pid() << 32 | (handle & 0xFFFF0000u) | kOpen;
     return h.owner.load() == expected ? &h : nullptr;
 }
 
-uint64_t kernel_event_open(handset_segment& seg, const char16_t* name, uint32_t units, bool initial,
-                           uint32_t& error) {
+kernel_handle kernel_event_open(handset_segment& seg, const char16_t* name, uint32_t units,
+                                bool initial, uint32_t& error) {
     if (!valid_name(name, units)) {
         error = ERROR_INVALID_NAME;
         return 0;
@@ -150,14 +150,14 @@ uint64_t kernel_event_open(handset_segment& seg, const char16_t* name, uint32_t 
     const bool existed = o != nullptr;
     if (!o)
         o = make(ns, name, units, initial);
-    const uint64_t handle = o ? open_handle(ns, *o) : 0;
+    const kernel_handle handle = o ? open_handle(ns, *o) : 0;
     if (!handle && o && !existed) // made, but no handle to hold it: it goes again
         o->name_units = 0;
     error = !handle ? ERROR_NOT_ENOUGH_MEMORY : existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS;
     return handle;
 }
 
-bool kernel_handle_close(handset_segment& seg, uint64_t handle, uint32_t& error) {
+bool kernel_handle_close(handset_segment& seg, kernel_handle handle, uint32_t& error) {
     event_namespace& ns = events_of(seg);
     kernel_lock_held held(ns.lock);
     event_handle_slot* h = event_handle_of(ns, handle);

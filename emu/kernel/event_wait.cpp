@@ -30,7 +30,7 @@ uint32_t generation_of(uint32_t state) {
     return (state >> 1) & 0xFFFFu;
 }
 
-bool resolve(event_namespace& ns, uint64_t handle, wait_target& out) {
+bool resolve(event_namespace& ns, kernel_handle handle, wait_target& out) {
     event_handle_slot* h = event_handle_of(ns, handle);
     if (!h)
         return false;
@@ -74,7 +74,7 @@ bool arguments_fail(uint32_t count, const wait_target* targets, uint32_t& error)
 
 } // namespace
 
-bool kernel_event_set(handset_segment& seg, uint64_t handle, uint32_t& error) {
+bool kernel_event_set(handset_segment& seg, kernel_handle handle, uint32_t& error) {
     event_namespace& ns = events_of(seg);
     wait_target t;
     if (!resolve(ns, handle, t)) {
@@ -95,7 +95,7 @@ bool kernel_event_set(handset_segment& seg, uint64_t handle, uint32_t& error) {
     return true;
 }
 
-uint32_t kernel_wait_any(handset_segment& seg, uint32_t count, const uint64_t* handles,
+uint32_t kernel_wait_any(handset_segment& seg, uint32_t count, const kernel_handle* handles,
                          uint32_t timeout_ms, uint32_t& error) {
     event_namespace& ns = events_of(seg);
     if (count == 0 || count > kWaitMaxObjects || !handles) {

@@ -26,11 +26,11 @@ inline constexpr uint32_t kNoticeSettingsKind = 4;
 inline constexpr uint32_t kNoticeSettingsSize = 12;
 
 struct notice_entry {
-    uint64_t index;         // arrival number, from 0
-    int64_t arrived_utc_ns; // host UTC at arrival
-    uint32_t arrived_count; // the sleep-clock count at arrival
-    uint32_t size;          // kNoticeBasesSize or kNoticeSettingsSize
-    uint32_t words[4];      // the record as sent
+    alignas(8) uint64_t index; // arrival number, from 0; 8-aligned for a 32-bit process too
+    int64_t arrived_utc_ns;    // host UTC at arrival
+    uint32_t arrived_count;    // the sleep-clock count at arrival
+    uint32_t size;             // kNoticeBasesSize or kNoticeSettingsSize
+    uint32_t words[4];         // the record as sent
 };
 static_assert(sizeof(notice_entry::words) >= kNoticeBasesSize &&
               sizeof(notice_entry::words) >= kNoticeSettingsSize);

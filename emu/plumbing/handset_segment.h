@@ -102,8 +102,8 @@ struct kernel_header {
     uint32_t version;
     uint32_t segment_size;
     uint32_t board_pid;
-    uint64_t boot_id;    // random, one per boot
-    int64_t boot_utc_ns; // host UTC when the timeline was 0
+    alignas(8) uint64_t boot_id; // random, one per boot; 8-aligned for a 32-bit process too
+    int64_t boot_utc_ns;         // host UTC when the timeline was 0
     std::atomic<segment_state> state;
     device_manager_record devmgr;
 };

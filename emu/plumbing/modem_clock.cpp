@@ -6,16 +6,28 @@ namespace zel {
 
 namespace {
 
-// Quotient of a / b rounded to the nearest, halves away from zero (b > 0).
-int64_t div_nearest(__int128 a, __int128 b) {
-    const __int128 half = b / 2;
-    return static_cast<int64_t>(a >= 0 ? (a + half) / b : -((-a + half) / b));
-}
+// a * num / den in 64-bit words, as a 32-bit processor has them: the
+// quotient and remainder of a / den first, so that no product passes 2^63
+// for the fractions of this clock (num and den below 2^18).
 
 // Quotient rounded toward minus infinity (b > 0).
-int64_t div_floor(__int128 a, __int128 b) {
-    const __int128 q = a / b;
-    return static_cast<int64_t>(q * b > a ? q - 1 : q);
+int64_t div_floor(int64_t a, int64_t b) {
+    const int64_t q = a / b;
+    return a % b != 0 && a < 0 ? q - 1 : q;
+}
+
+// floor(a * num / den), for num, den > 0.
+int64_t mul_div_floor(int64_t a, int64_t num, int64_t den) {
+    const int64_t q = div_floor(a, den);
+    const int64_t r = a - q * den; // 0 <= r < den
+    return q * num + r * num / den;
+}
+
+// a * num / den rounded to the nearest, halves away from zero (num, den > 0).
+int64_t mul_div_nearest(int64_t a, int64_t num, int64_t den) {
+    const uint64_t m = a >= 0 ? static_cast<uint64_t>(a) : 0 - static_cast<uint64_t>(a);
+    const uint64_t u = (m / den) * num + ((m % den) * num + den / 2) / den;
+    return a >= 0 ? static_cast<int64_t>(u) : -static_cast<int64_t>(u);
 }
 
 constexpr int64_t kNsPerSec = 1'000'000'000;
@@ -28,8 +40,11 @@ constexpr uint64_t kMaxPeriods = uint64_t{1} << 44;
 } // namespace
 
 int64_t fine_from_unix_ns(int64_t unix_ns) {
-    const __int128 ns = static_cast<__int128>(unix_ns) - __int128{kEpochUnixSecs} * kNsPerSec;
-    return div_floor(ns * kFinePerNsNum, kFinePerNsDen);
+    // The epoch is a whole number of fine units (a second is 49,152 x 800),
+    // so it is taken away after the floor, where it cannot overflow.
+    static_assert(kNsPerSec % kFinePerNsDen == 0);
+    constexpr int64_t kEpochFine = kEpochUnixSecs * (kNsPerSec / kFinePerNsDen) * kFinePerNsNum;
+    return mul_div_floor(unix_ns, kFinePerNsNum, kFinePerNsDen) - kEpochFine;
 }
 
 uint64_t stamp_from_fine(int64_t fine) {
@@ -47,11 +62,11 @@ int64_t fine_from_stamp(uint64_t stamp) {
 }
 
 int64_t fine_from_ms(int64_t ms) {
-    return div_nearest(static_cast<__int128>(ms) * kFinePerMsNum, kFinePerMsDen);
+    return mul_div_nearest(ms, kFinePerMsNum, kFinePerMsDen);
 }
 
 int64_t ms_from_fine(int64_t fine) {
-    return div_nearest(static_cast<__int128>(fine) * kFinePerMsDen, kFinePerMsNum);
+    return mul_div_nearest(fine, kFinePerMsDen, kFinePerMsNum);
 }
 
 std::string stamp_utc_text(uint64_t stamp) {

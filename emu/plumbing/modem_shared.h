@@ -38,9 +38,9 @@ inline constexpr uint32_t kSmsmAppsSyncDone = 0x800;
 inline constexpr uint32_t kHandshakeTimeoutTicks = 50'000'000;
 
 struct smem_event {
-    uint64_t index; // arrival number, from 0
-    int64_t utc_ns; // host UTC when it was logged
-    uint32_t count; // the sleep-clock count when it was logged
+    uint64_t index;            // arrival number, from 0
+    alignas(8) int64_t utc_ns; // host UTC when it was logged
+    uint32_t count;            // the sleep-clock count when it was logged
     uint32_t id;
     uint32_t data[3];
     uint32_t pid; // the process that logged it

@@ -164,6 +164,26 @@ bool member_lock_take(int fd) {
     }
 }
 
+namespace {
+
+// A user-mode emulator that the kernel runs for a program of another
+// processor (binfmt_misc): /proc/PID/exe names the emulator, not the
+// program it runs.
+bool is_emulator(const std::string& exe) {
+    return exe.compare(exe.rfind('/') + 1, 5, "qemu-") == 0;
+}
+
+// The program an emulator runs: its first argument, as the kernel gives it.
+std::string emulated_program(pid_t pid) {
+    std::ifstream in(proc_path(pid, "cmdline"), std::ios::binary);
+    std::string emulator, program;
+    std::getline(in, emulator, '\0');
+    std::getline(in, program, '\0');
+    return program;
+}
+
+} // namespace
+
 bool process_runs(pid_t pid, const char* program, uid_t uid, std::string& why) {
     char exe[PATH_MAX];
     const ssize_t n = readlink(proc_path(pid, "exe").c_str(), exe, sizeof exe - 1);
@@ -176,6 +196,8 @@ bool process_runs(pid_t pid, const char* program, uid_t uid, std::string& why) {
     if (path.size() > replaced.size() &&
         path.compare(path.size() - replaced.size(), replaced.size(), replaced) == 0)
         path.resize(path.size() - replaced.size());
+    if (is_emulator(path))
+        path = emulated_program(pid);
     if (path.substr(path.rfind('/') + 1) != program) {
         why = "pid " + std::to_string(pid) + " runs " + path + ", not " + program;
         return false;

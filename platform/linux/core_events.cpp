@@ -1,7 +1,8 @@
 // The core library's events and waits on the host: the emulated kernel's
 // object namespace in the segment this process attached to (a private one
 // where no handset runs, whose events this process alone sees). A handle is
-// the kernel's 64-bit handle value carried in the pointer-sized core_handle.
+// the kernel's 32-bit handle value carried in the pointer-sized core_handle;
+// a pointer that holds no such value is no handle.
 #include "platform/core_events.h"
 
 #include "attach.h"
@@ -9,7 +10,8 @@
 
 #include <cstdint>
 
-static_assert(sizeof(core_handle) == sizeof(uint64_t), "a handle carries the kernel's value");
+static_assert(sizeof(core_handle) >= sizeof(zel::kernel_handle),
+              "a handle carries the kernel's value");
 
 // Names, counts, time-outs and results pass between the two unchanged.
 static_assert(CORE_EVENT_NAME_MAX == zel::kEventNameUnits);
@@ -22,11 +24,14 @@ namespace {
 
 thread_local uint32_t t_last_error;
 
-uint64_t value_of(core_handle h) {
-    return reinterpret_cast<uintptr_t>(h);
+// 0, which no handle is, for a pointer beyond 32 bits.
+zel::kernel_handle value_of(core_handle h) {
+    const uintptr_t value = reinterpret_cast<uintptr_t>(h);
+    return value == static_cast<zel::kernel_handle>(value) ? static_cast<zel::kernel_handle>(value)
+                                                           : 0;
 }
 
-core_handle handle_of(uint64_t value) {
+core_handle handle_of(zel::kernel_handle value) {
     return reinterpret_cast<core_handle>(value);
 }
 
@@ -56,7 +61,7 @@ extern "C" uint32_t core_wait_for_multiple(uint32_t count, const core_handle* ha
         t_last_error = ERROR_INVALID_PARAMETER;
         return WAIT_FAILED;
     }
-    uint64_t values[MAXIMUM_WAIT_OBJECTS];
+    zel::kernel_handle values[MAXIMUM_WAIT_OBJECTS];
     for (uint32_t i = 0; i < count; ++i)
         values[i] = value_of(handles[i]);
     return zel::kernel_wait_any(*zel::segment(), count, values, timeout_ms, t_last_error);

@@ -78,8 +78,14 @@ void forget_tid_in_child() {
 }
 [[maybe_unused]] const int g_atfork = pthread_atfork(nullptr, nullptr, forget_tid_in_child);
 
+// The processor's hint that this is a spin-wait: pause on x86, yield on
+// ARM; nothing where no such hint is known.
 inline void cpu_relax() {
+#if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
+#elif defined(__arm__) || defined(__aarch64__)
+    asm volatile("yield");
+#endif
 }
 
 // Waits, then looks; a look that finds the word free tries to take it.

@@ -17,12 +17,23 @@ struct task_record {
     uint32_t priority;
 };
 
+// Fixed-width fields: a record in shared memory lies alike for a 32-bit
+// and a 64-bit process of one handset.
 struct timer_record {
-    vek_task* task; // a task of the process that armed the timer
+    uint64_t task; // the vek_task* of the process that armed the timer
     uint32_t mask;
     uint32_t armed;
     uint64_t deadline; // on the clock's time line, in ticks
 };
+static_assert(offsetof(task_record, priority) == 12);
+static_assert(offsetof(timer_record, mask) == 8 && offsetof(timer_record, deadline) == 16);
+
+inline vek_task* timer_task(const timer_record& r) {
+    return reinterpret_cast<vek_task*>(static_cast<uintptr_t>(r.task));
+}
+inline uint64_t task_word(vek_task* t) {
+    return reinterpret_cast<uintptr_t>(t);
+}
 
 static_assert(sizeof(task_record) <= sizeof(vek_task));
 static_assert(sizeof(timer_record) <= sizeof(vek_timer));

@@ -35,7 +35,7 @@ void fire_due(std::vector<std::pair<vek_task*, uint32_t>>& due, uint64_t& earlie
         zel::timer_record* t = zel::timer_rec(*it);
         if (t->deadline <= now) {
             t->armed = 0;
-            due.emplace_back(t->task, t->mask);
+            due.emplace_back(zel::timer_task(*t), t->mask);
             it = g_armed.erase(it);
         } else {
             earliest = std::min(earliest, t->deadline);
@@ -76,7 +76,7 @@ extern "C" void vek_def_timer(vek_timer* timer, vek_task* task, uint32_t mask) {
     std::lock_guard guard(g_mutex);
     zel::timer_record* t = zel::timer_rec(timer);
     std::erase(g_armed, timer);
-    *t = zel::timer_record{task, mask, 0, 0};
+    *t = zel::timer_record{zel::task_word(task), mask, 0, 0};
 }
 
 extern "C" void vek_set_timer(vek_timer* timer, uint32_t ms) {

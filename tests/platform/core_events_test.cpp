@@ -163,21 +163,22 @@ TEST_F(CoreEvents, HandlesNotOpenInThisProcessAreRefused) {
     core_handle mine = make(u"Mine");
     core_handle gone = make(u"Gone");
     ASSERT_EQ(core_close_handle(gone), 1u);
-    const uint64_t our_pid = static_cast<uint64_t>(getpid()) << 32;
-    const uint64_t their_pid = theirs & ~uint64_t{0xFFFFFFFF};
     struct {
         const char* reading;
         uint64_t handle;
     } cases[] = {
         {"released", value_of(gone)},
         {"another process's", theirs},
-        {"another process's, claimed as ours", (theirs & 0xFFFFFFFF) | our_pid},
         {"ours with another generation", value_of(mine) ^ 0x10000},
-        {"ours with another process's pid", (value_of(mine) & 0xFFFFFFFF) | their_pid},
-        {"past the table", our_pid | 0xFFFF},
+        {"past the table", 0xFFFF},
+        {"ours beyond 32 bits", value_of(mine) | uint64_t{1} << 32},
         {"null", 0},
     };
+    ASSERT_LE(theirs, 0xFFFFFFFFu) << "a handle is a 32-bit value, as the platform's are";
+    ASSERT_LE(value_of(mine), 0xFFFFFFFFu);
     for (const auto& c : cases) {
+        if (sizeof(core_handle) < sizeof(uint64_t) && c.handle > 0xFFFFFFFFu)
+            continue; // no such pointer on a 32-bit processor
         core_handle h = handle_of(c.handle);
         EXPECT_EQ(core_event_set(h), 0u) << c.reading;
         EXPECT_EQ(core_get_last_error(), ERROR_INVALID_HANDLE) << c.reading;

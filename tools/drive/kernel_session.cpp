@@ -83,7 +83,7 @@ bool signal_in(zel::handset_segment& seg, const std::string& name, bool await_ho
     if (await_holder)
         event_held_within(seg, wide, kTimeEventPatience);
     uint32_t error = 0;
-    const uint64_t handle =
+    const zel::kernel_handle handle =
         zel::kernel_event_open(seg, wide.data(), static_cast<uint32_t>(wide.size()), false, error);
     if (!handle)
         fail("event '" + zel::printable_text(name) + "': " + error_text(error),

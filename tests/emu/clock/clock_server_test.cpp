@@ -165,9 +165,11 @@ TEST_F(ClockServer, AStoppedOrHaltedHandsetCostsTheOthersNothing) {
     auto a = std::make_unique<live_board>(server_dir);
     live_board b(server_dir);
     ASSERT_TRUE(eventually([&] { return a->times_served() >= 1 && b.times_served() >= 1; }));
-    ASSERT_EQ(kill(a->pid(), SIGSTOP), 0);
+    const pid_t board = a->pid();
+    ASSERT_GT(board, 0) << "no board found to stop; kill(0) would stop this whole test run";
+    ASSERT_EQ(kill(board, SIGSTOP), 0);
     expect_counting(b, 100, "beside a stopped board");
-    ASSERT_EQ(kill(a->pid(), SIGCONT), 0);
+    ASSERT_EQ(kill(board, SIGCONT), 0);
     a.reset();
     expect_counting(b, 100, "beside a halted board");
     EXPECT_EQ(server_pids().size(), 1u);
