@@ -86,7 +86,7 @@ bool parse_board_command(const std::string& request, board_command& command, std
     return ok;
 }
 
-bool board_request(const std::string& dir, const std::string& request, std::string& answer,
+bool board_request(const dir_handle& dir, const std::string& request, std::string& answer,
                    std::string& error) {
     if (!channel_request(dir, kBoardSocket, request, answer, error))
         return false;
@@ -96,6 +96,11 @@ bool board_request(const std::string& dir, const std::string& request, std::stri
     }
     error = answer.rfind("error: ", 0) == 0 ? answer.substr(7) : answer;
     return false;
+}
+
+bool board_request(const std::string& dir, const std::string& request, std::string& answer,
+                   std::string& error) {
+    return board_request(handset_dir_open(dir), request, answer, error);
 }
 
 } // namespace zel

@@ -24,9 +24,10 @@ uint32_t u32_arg(const std::string& text) {
 }
 
 void show(const context& ctx, bool json) {
-    const zel::handset_status s = zel::handset_status_read(ctx.dir());
+    const zel::dir_handle dir = ctx.open();
+    const zel::handset_status s = zel::handset_status_read(dir);
     if (!s.running)
-        require_running(ctx);
+        require_running(dir);
     print_record(clock_record(s), json);
 }
 
@@ -46,12 +47,12 @@ void add_clock(CLI::App& app, context& ctx) {
         s->add_option("N", *n, "decimal or 0x-hex")->required();
         s->callback([&ctx, n, verb] {
             const uint32_t value = u32_arg(*n);
-            board_ask(ctx.dir(), std::string("clock ") + verb + " " + std::to_string(value));
+            board_ask(ctx.open(), std::string("clock ") + verb + " " + std::to_string(value));
         });
     }
     for (const char* verb : {"enable", "disable"})
         c->add_subcommand(verb, std::string(verb) + " the counter (TICK_ENABLE)")
-            ->callback([&ctx, verb] { board_ask(ctx.dir(), std::string("clock ") + verb); });
+            ->callback([&ctx, verb] { board_ask(ctx.open(), std::string("clock ") + verb); });
 }
 
 void add_ticks(CLI::App& app, context& ctx) {
@@ -74,10 +75,11 @@ void add_ticks(CLI::App& app, context& ctx) {
         if (a->ms && !a->elapsed.empty())
             fail("--ms and --elapsed are two different reads; give one", failure_kind::argument);
         const uint32_t from = a->elapsed.empty() ? 0 : u32_arg(a->elapsed);
-        require_attached(ctx);
+        const zel::dir_handle dir = ctx.open();
+        require_attached(dir);
         record r;
         {
-            const lock_wait_notice told(ctx.dir());
+            const lock_wait_notice told(dir);
             if (a->ms) {
                 r["ms"] = timetick_get_ms();
             } else if (!a->elapsed.empty()) {
