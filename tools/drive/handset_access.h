@@ -1,9 +1,10 @@
 // Reaching a handset from outside it: whether it runs, and its board's
 // board channel. The handset operations of this directory, shared by
-// zeltime and the Python package, all start here. Each takes the handset's
-// directory as a handle (handset_dir_open), which a command opens once and
-// passes to every step, so that all of them work in the directory the open
-// checked; the path it carries is for messages only.
+// zeltime and the Python package, all start here. Each that works on a
+// handset already there takes its directory as a handle (handset_dir_open),
+// which a command opens once and passes to every step, so that all of them
+// work in the directory the open checked; the path it carries is for
+// messages only. A boot and a halt take the path: they open it themselves.
 //
 //   mapped_segment   a running handset's segment, mapped once for a command
 //   boot_options     a boot from the options `zeltime boot` takes
