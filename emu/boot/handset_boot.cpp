@@ -265,9 +265,9 @@ bool handset_boot(const boot_request& r, std::string& error, std::string* note) 
     if (!dir)
         return false;
     fchmod(dir.fd(), 0700);
-    if (find_member(dir, r.board.dir, kBoardMember).state != member_state::absent ||
-        find_member(dir, r.board.dir, kDeviceManagerMember).state != member_state::absent) {
-        const handset_status st = handset_status_read(r.board.dir);
+    if (find_member(dir, kBoardMember).state != member_state::absent ||
+        find_member(dir, kDeviceManagerMember).state != member_state::absent) {
+        const handset_status st = handset_status_read(dir);
         error = st.problem.empty()
                     ? "a handset already runs in " + r.board.dir
                     : "a handset was left half-running in " + r.board.dir + ": " + st.problem;
@@ -292,8 +292,8 @@ halt_outcome handset_stop(const std::string& dir, std::string& error,
                    : halt_outcome::none_ran;
     // Both are found before either is stopped: the device manager's end
     // does not free the board's lock, but it is one look at the directory.
-    handset_member devmgr = find_member(d, dir, kDeviceManagerMember);
-    handset_member board = find_member(d, dir, kBoardMember);
+    handset_member devmgr = find_member(d, kDeviceManagerMember);
+    handset_member board = find_member(d, kBoardMember);
     devmgr.stop(waiting);
     board.stop(waiting);
     // A board that was killed leaves its shared memory behind; one whose

@@ -1,7 +1,6 @@
 #include "platform_clock.h"
 
 #include "civil_time.h"
-#include "emu/plumbing/handset_log.h"
 #include "kernel_misc.h"
 
 namespace zel {
@@ -32,9 +31,8 @@ bool kernel_clock_set(const kernel_context& ctx, const SYSTEMTIME& t) {
         return false;
     const SYSTEMTIME before = kernel_clock_read(ctx.seg);
     kernel_misc_of(ctx.seg).clock.offset_ms.store(systemtime_to_ms(t) - unset_ms(ctx.seg));
-    handset_log(ctx.dir, "kernel",
-                "platform clock set to " + systemtime_utc_text(t) + " (it read " +
-                    systemtime_utc_text(before) + ")");
+    ctx.log("kernel", "platform clock set to " + systemtime_utc_text(t) + " (it read " +
+                          systemtime_utc_text(before) + ")");
     return true;
 }
 

@@ -1,6 +1,5 @@
 #include "time_zone.h"
 
-#include "emu/plumbing/handset_log.h"
 #include "kernel_misc.h"
 
 #include <cstring>
@@ -101,7 +100,7 @@ bool kernel_time_zone_write(const kernel_context& ctx, const TIME_ZONE_INFORMATI
                                       [&](time_zone_state& zone) { zone.info = info; });
     if (code != ERROR_SUCCESS)
         return false;
-    handset_log(ctx.dir, "kernel", "time zone set: bias " + std::to_string(info.bias) + " min");
+    ctx.log("kernel", "time zone set: bias " + std::to_string(info.bias) + " min");
     return true;
 }
 
@@ -115,8 +114,7 @@ void kernel_daylight_set(const kernel_context& ctx, bool in_effect) {
         kernel_lock_held held(zone.lock);
         apply(zone);
     }
-    handset_log(ctx.dir, "kernel",
-                in_effect ? "daylight saving in effect" : "daylight saving not in effect");
+    ctx.log("kernel", in_effect ? "daylight saving in effect" : "daylight saving not in effect");
 }
 
 } // namespace zel

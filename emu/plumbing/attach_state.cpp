@@ -39,12 +39,11 @@ void attach_note(const std::string& dir, const handset_segment* mapped, const st
     noted() = {true, dir, mapped, mapped ? std::string() : why};
 }
 
-attach_report attach_state_now() {
-    noted_attach n;
-    {
-        std::lock_guard guard(g_mutex);
-        n = noted();
-    }
+namespace {
+
+// The attach `n` as it stands, against the segment of `current_dir` now
+// (null: of the directory attached to).
+attach_report attach_state_against(const noted_attach& n, const dir_handle* current_dir) {
     if (!n.noted)
         return {};
     if (!n.mapped)
@@ -55,7 +54,7 @@ attach_report attach_state_now() {
     const std::string gone =
         "the handset this process attached to in " + n.dir + " (boot " + boot_text(mine) + ") ";
     const std::string restart = "; a process belongs to the boot it attached to: start it again";
-    segment_mapping now = segment_map(n.dir);
+    segment_mapping now = current_dir ? segment_map(*current_dir) : segment_map(n.dir);
     const uint64_t current = now.segment ? now.segment->header.boot_id : 0;
     segment_unmap(now);
     if (current == mine && n.mapped->header.state.load() == segment_state::up)
@@ -66,6 +65,21 @@ attach_report attach_state_now() {
                      ? ", and the directory booted anew since (boot " + boot_text(current) + ")"
                      : std::string()) +
                 restart};
+}
+
+noted_attach noted_now() {
+    std::lock_guard guard(g_mutex);
+    return noted();
+}
+
+} // namespace
+
+attach_report attach_state_now() {
+    return attach_state_against(noted_now(), nullptr);
+}
+
+attach_report attach_state_now(const dir_handle& dir) {
+    return attach_state_against(noted_now(), &dir);
 }
 
 } // namespace zel

@@ -11,6 +11,7 @@
 #ifndef ZEL_EMU_PLUMBING_ATTACH_STATE_H
 #define ZEL_EMU_PLUMBING_ATTACH_STATE_H
 
+#include "handset_dir_handle.h"
 #include "handset_segment.h"
 
 #include <string>
@@ -35,6 +36,10 @@ void attach_note(const std::string& dir, const handset_segment* mapped, const st
 
 // The attach as it stands now, looked at against the directory.
 attach_report attach_state_now();
+// The same, looked at against the handset directory `dir`, which the caller
+// has open: attached only when the segment it maps now is the one this
+// process attached to.
+attach_report attach_state_now(const dir_handle& dir);
 
 } // namespace zel
 

@@ -158,7 +158,7 @@ std::string modem_state_request(bool set, uint32_t entry, uint32_t bits) {
     return board_request_text(c);
 }
 
-bool board_request(const std::string& dir, const std::string& request, std::string& answer,
+bool board_request(const dir_handle& dir, const std::string& request, std::string& answer,
                    std::string& error) {
     if (!channel_request(dir, kBoardSocket, request, answer, error))
         return false;
@@ -168,6 +168,11 @@ bool board_request(const std::string& dir, const std::string& request, std::stri
     }
     error = answer.rfind("error: ", 0) == 0 ? answer.substr(7) : answer;
     return false;
+}
+
+bool board_request(const std::string& dir, const std::string& request, std::string& answer,
+                   std::string& error) {
+    return board_request(handset_dir_open(dir), request, answer, error);
 }
 
 } // namespace zel

@@ -15,6 +15,7 @@
 #ifndef ZEL_EMU_PLUMBING_BOARD_PROTOCOL_H
 #define ZEL_EMU_PLUMBING_BOARD_PROTOCOL_H
 
+#include "handset_dir_handle.h"
 #include "platform/radio_link.h"
 
 #include <cstdint>
@@ -63,6 +64,9 @@ std::string modem_state_request(bool set, uint32_t entry, uint32_t bits);
 
 // One request to the board channel of the handset in `dir`; the answer
 // without its "ok", or false with the board's reason (or the channel's).
+bool board_request(const dir_handle& dir, const std::string& request, std::string& answer,
+                   std::string& error);
+// The same in the directory at `dir`, opened for this one request.
 bool board_request(const std::string& dir, const std::string& request, std::string& answer,
                    std::string& error);
 

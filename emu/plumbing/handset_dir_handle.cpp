@@ -119,12 +119,19 @@ dir_handle::~dir_handle() {
         close(fd_);
 }
 
+dir_handle::dir_handle(dir_handle&& other) noexcept
+    : fd_(other.fd_), path_(std::move(other.path_)), refusal_(std::move(other.refusal_)) {
+    other.fd_ = -1;
+}
+
 dir_handle& dir_handle::operator=(dir_handle&& other) noexcept {
     if (this != &other) {
         if (fd_ >= 0)
             close(fd_);
         fd_ = other.fd_;
         other.fd_ = -1;
+        path_ = std::move(other.path_);
+        refusal_ = std::move(other.refusal_);
     }
     return *this;
 }
@@ -136,9 +143,15 @@ std::string dir_handle::at(const std::string& name) const {
 dir_handle handset_dir_open(const std::string& dir, std::string& error) {
     if (dir.empty()) {
         error = "cannot use an empty handset directory name";
-        return dir_handle();
+        return dir_handle(-1, dir, error);
     }
-    return dir_handle(open_dir_at(AT_FDCWD, dir, dir, kMaxLinks, error));
+    const int fd = open_dir_at(AT_FDCWD, dir, dir, kMaxLinks, error);
+    return dir_handle(fd, dir, fd < 0 ? error : std::string());
+}
+
+dir_handle handset_dir_open(const std::string& dir) {
+    std::string error;
+    return handset_dir_open(dir, error);
 }
 
 dir_handle handset_subdir_open(const dir_handle& parent, const char* name, const std::string& shown,
@@ -148,13 +161,13 @@ dir_handle handset_subdir_open(const dir_handle& parent, const char* name, const
         if (errno == ELOOP)
             errno = ENOTDIR; // a link where a directory must be
         open_failed(shown, error);
-        return dir_handle();
+        return dir_handle(-1, shown, error);
     }
     if (!check_dir(fd, shown, error)) {
         close(fd);
-        return dir_handle();
+        return dir_handle(-1, shown, error);
     }
-    return dir_handle(fd);
+    return dir_handle(fd, shown);
 }
 
 int handset_file_open(const dir_handle& dir, const char* name, int flags) {

@@ -8,15 +8,17 @@
 
 #include <string>
 #include <sys/types.h>
+#include <utility>
 
 namespace zel {
 
 class dir_handle {
   public:
     dir_handle() = default;
-    explicit dir_handle(int fd) : fd_(fd) {}
+    explicit dir_handle(int fd, std::string path = {}, std::string refusal = {})
+        : fd_(fd), path_(std::move(path)), refusal_(std::move(refusal)) {}
     ~dir_handle();
-    dir_handle(dir_handle&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    dir_handle(dir_handle&& other) noexcept;
     dir_handle& operator=(dir_handle&& other) noexcept;
     dir_handle(const dir_handle&) = delete;
     dir_handle& operator=(const dir_handle&) = delete;
@@ -34,8 +36,17 @@ class dir_handle {
     // started process opens before it runs).
     std::string at(const std::string& name) const;
 
+    // The path it was opened by, for messages only: nothing is opened by
+    // it again, so that a path re-pointed after the open reaches nothing.
+    const std::string& path() const { return path_; }
+    // Why the handle is empty: the open's one-line reason; empty for an
+    // open handle.
+    const std::string& refusal() const { return refusal_; }
+
   private:
     int fd_ = -1;
+    std::string path_;
+    std::string refusal_;
 };
 
 // Opens the handset directory `dir` and checks it by its handle: a
@@ -43,8 +54,11 @@ class dir_handle {
 // nor others. When the last component of `dir` is a symbolic link, the
 // link must be the user's own (another user's link could point a boot of
 // root's at any directory root owns); the directories above are not looked
-// at. An empty handle and a one-line reason naming the fix on refusal.
+// at. An empty handle and a one-line reason naming the fix on refusal; the
+// handle carries `dir` and that reason either way.
 dir_handle handset_dir_open(const std::string& dir, std::string& error);
+// The same, for a caller that takes the reason from the handle.
+dir_handle handset_dir_open(const std::string& dir);
 
 // The directory `name` of the handset directory `parent` (DIR/lib): never
 // through a link, held to the same rule. `shown` is its path for messages.

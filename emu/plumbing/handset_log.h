@@ -6,6 +6,8 @@
 #ifndef ZEL_EMU_PLUMBING_HANDSET_LOG_H
 #define ZEL_EMU_PLUMBING_HANDSET_LOG_H
 
+#include "handset_dir_handle.h"
+
 #include <cstddef>
 #include <string>
 
@@ -21,6 +23,8 @@ inline constexpr size_t kLogTextLimit = 1024;
 // file), so it is written through printable_text: a newline in it can never
 // start a line of its own, and no control byte reaches the terminal of
 // whoever reads the log.
+void handset_log(const dir_handle& dir, const char* who, const std::string& text);
+// The same into the directory at `dir`, opened for this one line.
 void handset_log(const std::string& dir, const char* who, const std::string& text);
 
 } // namespace zel

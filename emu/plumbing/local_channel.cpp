@@ -259,18 +259,17 @@ int channel_subscribe(const std::string& dir, const char* name, int timeout_ms) 
     return fd;
 }
 
-bool channel_request(const std::string& dir, const char* name, const std::string& request,
+bool channel_request(const dir_handle& dir, const char* name, const std::string& request,
                      std::string& answer, std::string& error, int timeout_ms) {
-    channel_path path(dir, name);
     sockaddr_un sun;
-    if (path.dir_fd < 0 || !make_address(path.address, sun)) {
-        error = "no handset runs in " + dir;
+    if (!dir || !make_address(dir.at(name), sun)) {
+        error = "no handset runs in " + dir.path();
         return false;
     }
     int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
     set_timeout(fd, timeout_ms);
     if (connect(fd, reinterpret_cast<sockaddr*>(&sun), sizeof sun) != 0) {
-        error = "no handset answers in " + dir;
+        error = "no handset answers in " + dir.path();
         close(fd);
         return false;
     }
@@ -281,11 +280,16 @@ bool channel_request(const std::string& dir, const char* name, const std::string
     const ssize_t n = recv(fd, buf.data(), buf.size(), 0);
     close(fd);
     if (n <= 0) {
-        error = "the handset in " + dir + " did not answer";
+        error = "the handset in " + dir.path() + " did not answer";
         return false;
     }
     answer = buf.substr(0, static_cast<size_t>(n));
     return true;
+}
+
+bool channel_request(const std::string& dir, const char* name, const std::string& request,
+                     std::string& answer, std::string& error, int timeout_ms) {
+    return channel_request(handset_dir_open(dir), name, request, answer, error, timeout_ms);
 }
 
 } // namespace zel

@@ -5,6 +5,8 @@
 #ifndef ZEL_EMU_PLUMBING_LOCAL_CHANNEL_H
 #define ZEL_EMU_PLUMBING_LOCAL_CHANNEL_H
 
+#include "handset_dir_handle.h"
+
 #include <functional>
 #include <string>
 #include <sys/types.h>
@@ -70,6 +72,9 @@ int channel_subscribe(const std::string& dir, const char* name, int timeout_ms);
 
 // One request and its answer; false (and error) when nobody answers within
 // `timeout_ms`.
+bool channel_request(const dir_handle& dir, const char* name, const std::string& request,
+                     std::string& answer, std::string& error, int timeout_ms = 5000);
+// The same in the directory at `dir`, opened for this one request.
 bool channel_request(const std::string& dir, const char* name, const std::string& request,
                      std::string& answer, std::string& error, int timeout_ms = 5000);
 

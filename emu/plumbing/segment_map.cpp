@@ -36,22 +36,21 @@ segment_mapping refuse(std::string* why, const std::string& text) {
 
 } // namespace
 
-segment_mapping segment_map(const std::string& dir, std::string* why) {
-    std::string untrusted;
-    const dir_handle handle = handset_dir_open(dir, untrusted);
-    if (!handle)
-        return fail(why, faccessat(AT_FDCWD, dir.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0
-                             ? untrusted
-                             : "no handset runs in " + dir);
+segment_mapping segment_map(const dir_handle& dir, std::string* why) {
+    const std::string& shown = dir.path();
+    if (!dir)
+        return fail(why, faccessat(AT_FDCWD, shown.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0
+                             ? dir.refusal()
+                             : "no handset runs in " + shown);
     std::string name;
     uint64_t boot_id = 0;
-    if (!read_name(handle, name, boot_id))
-        return fail(why, "no handset runs in " + dir);
+    if (!read_name(dir, name, boot_id))
+        return fail(why, "no handset runs in " + shown);
     int fd = shm_open(name.c_str(), O_RDWR | O_CLOEXEC, 0);
     if (fd < 0)
-        return fail(why, "the shared memory of the handset in " + dir + " cannot be opened (" +
+        return fail(why, "the shared memory of the handset in " + shown + " cannot be opened (" +
                              strerror(errno) + ")");
-    const std::string shm = "the shared memory of " + dir;
+    const std::string shm = "the shared memory of " + shown;
     struct stat st;
     if (fstat(fd, &st) != 0 || st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
         close(fd);
@@ -73,15 +72,19 @@ segment_mapping segment_map(const std::string& dir, std::string* why) {
     auto* seg = static_cast<handset_segment*>(p);
     std::string fault = segment_header_fault(seg->header);
     if (fault.empty() && seg->header.boot_id != boot_id)
-        fault = "of another boot than " + handset_path(dir, kShmNameFile) + " names";
+        fault = "of another boot than " + handset_path(shown, kShmNameFile) + " names";
     const bool up = seg->header.state.load() == segment_state::up;
     if (!fault.empty() || !up) {
         munmap(p, sizeof(handset_segment));
         close(fd);
-        return fault.empty() ? fail(why, "the handset in " + dir + " is not up")
+        return fault.empty() ? fail(why, "the handset in " + shown + " is not up")
                              : refuse(why, shm + " is " + fault);
     }
     return {seg, fd};
+}
+
+segment_mapping segment_map(const std::string& dir, std::string* why) {
+    return segment_map(handset_dir_open(dir), why);
 }
 
 std::string segment_header_fault(const kernel_header& h) {

@@ -2,6 +2,7 @@
 #ifndef ZEL_EMU_PLUMBING_SEGMENT_MAP_H
 #define ZEL_EMU_PLUMBING_SEGMENT_MAP_H
 
+#include "handset_dir_handle.h"
 #include "handset_segment.h"
 
 #include <string>
@@ -17,9 +18,12 @@ struct segment_mapping {
     bool refused = false;
 };
 
-// Maps the segment named in DIR/shm.name when a board has it up; on any
-// failure returns an empty mapping and, when `why` is given, says why.
-// Its size is checked before anything in it is read, then its header.
+// Maps the segment named in DIR/shm.name, read through the handle `dir`,
+// when a board has it up; on any failure returns an empty mapping and, when
+// `why` is given, says why (for an empty handle, its refusal). Its size is
+// checked before anything in it is read, then its header.
+segment_mapping segment_map(const dir_handle& dir, std::string* why = nullptr);
+// The same for the directory at `dir`, opened for this one call.
 segment_mapping segment_map(const std::string& dir, std::string* why = nullptr);
 
 // What is wrong with a segment's header for this layout; empty when it is

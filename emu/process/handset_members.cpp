@@ -217,13 +217,13 @@ bool process_runs(pid_t pid, const char* program, uid_t uid, std::string& why) {
     return false;
 }
 
-handset_member find_member(const dir_handle& dir, const std::string& shown,
-                           const member_kind& kind) {
+handset_member find_member(const dir_handle& dir, const member_kind& kind) {
     handset_member m(kind);
     const file_descriptor lock{handset_own_file_open(dir, kind.lock_file)};
     if (lock.fd < 0 || !lock_is_held(lock.fd))
         return m;
     m.state = member_state::untrusted;
+    const std::string& shown = dir.path();
     const std::string pid_file = handset_path(shown, kind.pid_file);
     uint32_t pid = 0;
     std::string why;
@@ -255,23 +255,27 @@ handset_member find_member(const dir_handle& dir, const std::string& shown,
     return m;
 }
 
-bool device_manager_running(const std::string& dir) {
-    std::string ignored;
-    const dir_handle d = handset_dir_open(dir, ignored);
-    return d && find_member(d, dir, kDeviceManagerMember).state == member_state::verified;
+bool device_manager_running(const dir_handle& dir) {
+    return dir && find_member(dir, kDeviceManagerMember).state == member_state::verified;
 }
 
-bool handset_running(const std::string& dir, pid_t* board_pid) {
-    std::string ignored;
-    const dir_handle d = handset_dir_open(dir, ignored);
-    if (!d)
+bool device_manager_running(const std::string& dir) {
+    return device_manager_running(handset_dir_open(dir));
+}
+
+bool handset_running(const dir_handle& dir, pid_t* board_pid) {
+    if (!dir)
         return false;
-    const handset_member board = find_member(d, dir, kBoardMember);
+    const handset_member board = find_member(dir, kBoardMember);
     if (board.state != member_state::verified)
         return false;
     if (board_pid)
         *board_pid = board.pid;
     return true;
+}
+
+bool handset_running(const std::string& dir, pid_t* board_pid) {
+    return handset_running(handset_dir_open(dir), board_pid);
 }
 
 } // namespace zel

@@ -53,14 +53,13 @@ class handset_member {
     void stop(const std::function<void(const std::string&)>& waiting = {});
 
   private:
-    friend handset_member find_member(const dir_handle&, const std::string&, const member_kind&);
+    friend handset_member find_member(const dir_handle&, const member_kind&);
     int pidfd_ = -1;
 };
 
 // The member of `kind` of the handset whose checked directory is `dir`
-// (`shown` is its path, for messages).
-handset_member find_member(const dir_handle& dir, const std::string& shown,
-                           const member_kind& kind);
+// (its path is for messages).
+handset_member find_member(const dir_handle& dir, const member_kind& kind);
 
 // Whether process `pid` runs the executable named `program` (its file name,
 // also once the file was replaced on disk) with `uid` as its real and
@@ -79,9 +78,13 @@ inline constexpr int kMemberLockWaitMs = 200;
 bool member_lock_take(int fd);
 
 // Whether a device manager holds the handset in `dir`.
-bool device_manager_running(const std::string& dir);
+bool device_manager_running(const dir_handle& dir);
 
 // Whether a board holds the handset in `dir`; its pid when it does.
+bool handset_running(const dir_handle& dir, pid_t* board_pid = nullptr);
+
+// The same for the directory at `dir`, opened for this one question.
+bool device_manager_running(const std::string& dir);
 bool handset_running(const std::string& dir, pid_t* board_pid = nullptr);
 
 } // namespace zel

@@ -4,6 +4,7 @@
 #include "registry_hive.h"
 
 #include "emu/plumbing/handset_dir.h"
+#include "emu/plumbing/handset_dir_handle.h"
 #include "registry_schema.h"
 #include "registry_statement.h"
 
@@ -29,22 +30,27 @@ std::string hive_file(const std::string& dir) {
 
 } // namespace
 
-std::unique_ptr<hive> hive::open(const std::string& dir, uint32_t& code, std::string& error) {
-    const std::string file = hive_file(dir);
+std::unique_ptr<hive> hive::open(const dir_handle& dir, uint32_t& code, std::string& error) {
+    const std::string file = hive_file(dir.path());
+    // An empty handle is looked past by its path only to say which refusal
+    // applies: no hive, or a directory that cannot be trusted.
     struct stat st {};
-    if (::stat(file.c_str(), &st) != 0) {
+    if ((dir ? fstatat(dir.fd(), kHiveFile, &st, 0) : ::stat(file.c_str(), &st)) != 0) {
         code = errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_REGISTRY_IO_FAILED;
-        error = errno == ENOENT ? "no registry hive in " + dir
+        error = errno == ENOENT ? "no registry hive in " + dir.path()
                                 : "registry hive " + file + ": " + std::strerror(errno);
         return nullptr;
     }
     // A hive in a directory that another user can write may be theirs.
-    if (!handset_dir_trusted(dir, error)) {
+    if (!dir) {
+        error = dir.refusal();
         code = ERROR_ACCESS_DENIED;
         return nullptr;
     }
+    // Through the handle: SQLite resolves /proc/self/fd/N to the directory's
+    // path once, at the open, and keeps that path for the log and the WAL.
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    const int rc = sqlite3_open_v2(dir.at(kHiveFile).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
     std::unique_ptr<hive> h(new hive(db, file));
     code = rc == SQLITE_OK ? h->configure() : h->failed(rc, "cannot open");
     if (code == ERROR_SUCCESS) {
@@ -58,6 +64,10 @@ std::unique_ptr<hive> hive::open(const std::string& dir, uint32_t& code, std::st
         return nullptr;
     }
     return h;
+}
+
+std::unique_ptr<hive> hive::open(const std::string& dir, uint32_t& code, std::string& error) {
+    return open(handset_dir_open(dir), code, error);
 }
 
 std::unique_ptr<hive> hive::create(std::string& error) {

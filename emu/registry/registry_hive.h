@@ -30,6 +30,7 @@
 #ifndef ZEL_EMU_REGISTRY_REGISTRY_HIVE_H
 #define ZEL_EMU_REGISTRY_REGISTRY_HIVE_H
 
+#include "emu/plumbing/handset_dir_handle.h"
 #include "platform/core_registry.h"
 #include "registry_path.h"
 
@@ -71,6 +72,10 @@ class hive {
     // Opens DIR/hive.db when it exists; never creates it. Null, with
     // `code` ERROR_FILE_NOT_FOUND when there is no such file and
     // ERROR_BADDB or ERROR_REGISTRY_IO_FAILED otherwise.
+    // A directory that cannot be trusted (an empty handle) is
+    // ERROR_ACCESS_DENIED, with its refusal.
+    static std::unique_ptr<hive> open(const dir_handle& dir, uint32_t& code, std::string& error);
+    // The same in the directory at `dir`, opened for this one call.
     static std::unique_ptr<hive> open(const std::string& dir, uint32_t& code, std::string& error);
     // Makes a new hive with its tables and roots and nothing else, in
     // memory: filling it writes no file, no log and no sync. save_new()

@@ -20,24 +20,25 @@ void read_segment(handset_status& s, handset_segment& seg) {
     s.lock_recoveries = seg.lock.recoveries.load();
 }
 
-} // namespace
-
-handset_status handset_status_read(const std::string& dir) {
+// Whether the board and the device manager run.
+handset_status members_read(const dir_handle& dir) {
     handset_status s;
-    s.dir = dir;
+    s.dir = dir.path();
     s.device_manager = device_manager_running(dir);
     pid_t pid = 0;
     s.running = handset_running(dir, &pid);
     s.board_pid = pid;
-    std::string why;
+    return s;
+}
+
+// The rest from the segment, and what is wrong.
+handset_status& segment_read(handset_status& s, const segment_mapping& m, const std::string& why) {
     // A board that was killed leaves its segment behind: it still tells
     // which device manager it had.
-    segment_mapping m = segment_map(dir, &why);
     if (m.segment) {
         s.device_manager_pid = static_cast<int>(m.segment->header.devmgr.pid.load());
         if (s.running)
             read_segment(s, *m.segment);
-        segment_unmap(m);
     }
     if (!s.running) {
         if (s.device_manager)
@@ -57,6 +58,27 @@ handset_status handset_status_read(const std::string& dir) {
         s.problem = "the device manager of this boot has stopped, and the time service with it: " +
                     std::string(kRebootHint);
     return s;
+}
+
+} // namespace
+
+handset_status handset_status_read(const dir_handle& dir, const segment_mapping& mapped,
+                                   const std::string& why) {
+    handset_status s = members_read(dir);
+    return segment_read(s, mapped, why);
+}
+
+handset_status handset_status_read(const dir_handle& dir) {
+    handset_status s = members_read(dir);
+    std::string why;
+    segment_mapping m = segment_map(dir, &why);
+    segment_read(s, m, why);
+    segment_unmap(m);
+    return s;
+}
+
+handset_status handset_status_read(const std::string& dir) {
+    return handset_status_read(handset_dir_open(dir));
 }
 
 } // namespace zel

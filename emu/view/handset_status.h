@@ -4,6 +4,8 @@
 #ifndef ZEL_EMU_VIEW_HANDSET_STATUS_H
 #define ZEL_EMU_VIEW_HANDSET_STATUS_H
 
+#include "emu/plumbing/handset_dir_handle.h"
+#include "emu/plumbing/segment_map.h"
 #include "lock_holder.h"
 #include "startup_phase.h"
 
@@ -31,6 +33,15 @@ struct handset_status {
     std::string problem;
 };
 
+// The status of the handset whose directory is `dir`, its segment mapped
+// for the read.
+handset_status handset_status_read(const dir_handle& dir);
+// The same, read from the segment as `mapped` holds it (segment_map of
+// `dir`; `why` its reason when it holds none), for a caller that goes on to
+// use the mapping.
+handset_status handset_status_read(const dir_handle& dir, const segment_mapping& mapped,
+                                   const std::string& why);
+// The same for the directory at `dir`, opened for this one read.
 handset_status handset_status_read(const std::string& dir);
 
 // The way out of a handset in a bad state.

@@ -89,9 +89,10 @@ void add_handset(py::module_& m) {
           "Stops the handset's processes; False when none "
           "ran.");
     m.def("running", [](const std::string& dir) { return zel::handset_running(dir); });
-    m.def("require_running", &zel::drive::require_running, "NotRunningError unless one runs.");
+    m.def("require_running", by_path(&zel::drive::require_running),
+          "NotRunningError unless one runs.");
     m.def("status", &status);
-    m.def("board_ask", &zel::drive::board_ask, release_gil(), "One request to the board.");
+    m.def("board_ask", by_path(&zel::drive::board_ask), release_gil(), "One request to the board.");
     add_board_requests(m);
     m.def(
         "printable_text", [](const std::string& text) { return zel::printable_text(text); },

@@ -21,7 +21,7 @@ py::dict rtc(const std::string& dir) {
     zel::drive::rtc_reading r;
     {
         py::gil_scoped_release unlocked;
-        r = zel::drive::rtc_read(dir);
+        r = zel::drive::rtc_read(zel::handset_dir_open(dir));
     }
     py::dict d;
     d["clock"] = systemtime_fields(r.clock);
@@ -43,7 +43,7 @@ const char* kind_name(zel::notice_kind k) {
 }
 
 py::list notices(const std::string& dir, uint64_t from) {
-    const zel::journal_view v = zel::drive::notices_read(dir, from);
+    const zel::journal_view v = zel::drive::notices_read(zel::handset_dir_open(dir), from);
     py::list out;
     for (const zel::notice_entry& e : v.entries) {
         py::dict n;
@@ -65,7 +65,7 @@ py::list notices(const std::string& dir, uint64_t from) {
 }
 
 py::dict modem(const std::string& dir) {
-    const zel::drive::modem_reading r = zel::drive::modem_read(dir);
+    const zel::drive::modem_reading r = zel::drive::modem_read(zel::handset_dir_open(dir));
     py::dict d;
     py::list state;
     for (uint32_t word : r.state)
@@ -80,24 +80,33 @@ py::dict modem(const std::string& dir) {
 
 bool nitz(const std::string& dir, const std::string& time, const std::string& tz_offset,
           const std::string& dst_offset) {
-    return zel::drive::nitz_deliver(dir, {time, tz_offset, dst_offset});
+    return zel::drive::nitz_deliver(zel::handset_dir_open(dir), {time, tz_offset, dst_offset});
 }
 
 } // namespace
 
 void add_kernel(py::module_& m) {
-    m.def("event_signal", &zel::drive::event_signal, release_gil(),
-          "Signals a named event; whether a process of the handset had it open.");
-    m.def("user_time_set", &zel::drive::user_time_set, release_gil());
+    m.def(
+        "event_signal",
+        [](const std::string& dir, const std::string& name) {
+            return zel::drive::event_signal(zel::handset_dir_open(dir), name);
+        },
+        release_gil(), "Signals a named event; whether a process of the handset had it open.");
+    m.def(
+        "user_time_set",
+        [](const std::string& dir, const std::string& text) {
+            return zel::drive::user_time_set(zel::handset_dir_open(dir), text);
+        },
+        release_gil());
     m.def("rtc", &rtc);
     m.def("nitz", &nitz, release_gil(),
           "Delivers a network time record; whether a radio "
           "interface layer took it.");
     m.def("notices", &notices, py::arg("dir"), py::arg("start") = 0);
     m.def("modem", &modem);
-    m.def("modem_offset_set", &zel::drive::modem_offset_set, release_gil());
+    m.def("modem_offset_set", by_path(&zel::drive::modem_offset_set), release_gil());
     m.def("modem_state_entry", &zel::drive::modem_state_entry);
-    m.def("modem_state_change", &zel::drive::modem_state_change, release_gil());
+    m.def("modem_state_change", by_path(&zel::drive::modem_state_change), release_gil());
 }
 
 } // namespace zelpy

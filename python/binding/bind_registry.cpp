@@ -94,7 +94,7 @@ py::tuple get(const std::string& dir, const std::string& key, const std::string&
     zel::reg_value v;
     {
         py::gil_scoped_release unlocked;
-        v = zel::drive::reg_get(dir, key, name);
+        v = zel::drive::reg_get(zel::handset_dir_open(dir), key, name);
     }
     return py::make_tuple(zel::drive::reg_type_name(v.type), plain_value(v));
 }
@@ -103,14 +103,14 @@ void set(const std::string& dir, const std::string& key, const std::string& name
          const py::object& value, const std::optional<std::string>& type) {
     const zel::reg_value v = value_of(value, type);
     py::gil_scoped_release unlocked;
-    zel::drive::reg_set(dir, key, name, v);
+    zel::drive::reg_set(zel::handset_dir_open(dir), key, name, v);
 }
 
 py::tuple list(const std::string& dir, const std::string& key) {
     zel::reg_listing l;
     {
         py::gil_scoped_release unlocked;
-        l = zel::drive::reg_list(dir, key);
+        l = zel::drive::reg_list(zel::handset_dir_open(dir), key);
     }
     py::list values;
     for (const zel::reg_entry& e : l.values)
@@ -121,7 +121,7 @@ py::tuple list(const std::string& dir, const std::string& key) {
 
 void remove(const std::string& dir, const std::string& key,
             const std::optional<std::string>& name) {
-    zel::drive::reg_remove(dir, key, name ? &*name : nullptr);
+    zel::drive::reg_remove(zel::handset_dir_open(dir), key, name ? &*name : nullptr);
 }
 
 } // namespace
@@ -133,9 +133,9 @@ void add_registry(py::module_& m) {
     m.def("reg_remove", &remove, release_gil(), py::arg("dir"), py::arg("key"),
           py::arg("name") = py::none());
     m.def("reg_list", &list, "(subkeys, [(name, type name, value)]) of a key.");
-    m.def("reg_flush", &zel::drive::reg_flush, release_gil());
-    m.def("reg_import", &zel::drive::reg_import, release_gil());
-    m.def("reg_export_file", &zel::drive::reg_export_file, release_gil());
+    m.def("reg_flush", by_path(&zel::drive::reg_flush), release_gil());
+    m.def("reg_import", by_path(&zel::drive::reg_import), release_gil());
+    m.def("reg_export_file", by_path(&zel::drive::reg_export_file), release_gil());
 }
 
 } // namespace zelpy

@@ -11,16 +11,31 @@
 //   bind_registry.cpp  the registry hive
 //
 // Every call that blocks (a boot, a request to the board, the hive) lets go
-// of the interpreter's lock while it runs.
+// of the interpreter's lock while it runs. The package names a handset by
+// its directory's path; each call opens the directory once and passes its
+// handle on (by_path).
 #ifndef ZEL_PYTHON_BINDING_H
 #define ZEL_PYTHON_BINDING_H
 
+#include "emu/plumbing/handset_dir_handle.h"
+
 #include <pybind11/pybind11.h>
+
+#include <string>
+#include <utility>
 
 namespace zelpy {
 
 namespace py = pybind11;
 using release_gil = py::call_guard<py::gil_scoped_release>;
+
+// A handset operation of tools/drive/, which takes the directory's handle,
+// as one the package calls with the directory's path: opened for the call.
+template <typename R, typename... A> auto by_path(R (*operation)(const zel::dir_handle&, A...)) {
+    return [operation](const std::string& dir, A... a) {
+        return operation(zel::handset_dir_open(dir), std::forward<A>(a)...);
+    };
+}
 
 void add_handset(py::module_& m);
 void add_kernel(py::module_& m);

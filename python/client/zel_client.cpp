@@ -57,11 +57,12 @@ struct client {
 
     // The time calls answer for the handset attached to at load only.
     void require_attached() const {
-        zel::drive::require_running(dir);
-        const zel::attach_report a = zel::attach_state_now();
+        const zel::dir_handle d = zel::handset_dir_open(dir);
+        zel::drive::require_running(d);
+        const zel::attach_report a = zel::attach_state_now(d);
         if (a.state == zel::attach_state::gone)
             throw stale{zel::printable_text(a.why)};
-        zel::drive::require_attached(dir);
+        zel::drive::require_attached(d);
     }
 
     std::string answer(const std::vector<std::string>& w, const std::string& rest);

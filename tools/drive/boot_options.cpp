@@ -21,7 +21,7 @@ uint32_t number_arg(const std::string& text, const char* what) {
     return n;
 }
 
-bool handshake_started(const std::string& dir) {
+bool handshake_started(const zel::dir_handle& dir) {
     zel::segment_mapping m = zel::segment_map(dir);
     if (!m.segment)
         return false;
@@ -37,18 +37,18 @@ bool handshake_started(const std::string& dir) {
 // once both have, or after a bound when they never do (no ril.dll, say).
 void await_registrations(const zel::boot_request& r) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const zel::dir_handle dir = zel::handset_dir_open(r.board.dir);
     auto registered = [&] {
         std::string answer, error;
         return zel::board_request(
-                   r.board.dir,
-                   zel::board_request_text(zel::board_command::kind::radio_registrations), answer,
-                   error) &&
+                   dir, zel::board_request_text(zel::board_command::kind::radio_registrations),
+                   answer, error) &&
                answer != "0";
     };
     auto based = [&] {
         if (r.board.modem.state_clear)
             return true; // the modem is not up: no bases are asked for
-        for (const zel::notice_entry& e : notices_read(r.board.dir).entries)
+        for (const zel::notice_entry& e : notices_read(dir).entries)
             if (zel::notice_kind_of(e) == zel::notice_kind::bases)
                 return true;
         return false;
@@ -95,8 +95,9 @@ void boot_until_handshake(zel::boot_request r) {
     // device manager seen running and then gone has ended.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     bool seen = false;
-    while (!handshake_started(r.board.dir)) {
-        const bool running = zel::device_manager_running(r.board.dir);
+    const zel::dir_handle dir = zel::handset_dir_open(r.board.dir);
+    while (!handshake_started(dir)) {
+        const bool running = zel::device_manager_running(dir);
         if ((seen && !running) || std::chrono::steady_clock::now() > until) {
             std::string ignored;
             zel::handset_halt(r.board.dir, ignored);

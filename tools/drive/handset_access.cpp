@@ -1,26 +1,25 @@
 #include "handset_access.h"
 
 #include "emu/boot/handset_boot.h"
-#include "emu/plumbing/handset_dir_handle.h"
 #include "emu/plumbing/printable_text.h"
 
 #include <sys/stat.h>
 
 namespace zel::drive {
 
-void require_running(const std::string& dir) {
+void require_running(const zel::dir_handle& dir) {
     if (zel::handset_running(dir))
         return;
     // A directory that cannot be trusted is not looked into: say why, rather
-    // than that nothing runs there (a board may well run).
-    std::string untrusted;
+    // than that nothing runs there (a board may well run). Its path is
+    // looked at only to tell which.
     struct stat st {};
-    if (stat(dir.c_str(), &st) == 0 && !zel::handset_dir_open(dir, untrusted))
-        fail(zel::printable_text(untrusted));
-    fail("no handset runs in " + zel::printable_text(dir), failure_kind::not_running);
+    if (!dir && stat(dir.path().c_str(), &st) == 0)
+        fail(zel::printable_text(dir.refusal()));
+    fail("no handset runs in " + zel::printable_text(dir.path()), failure_kind::not_running);
 }
 
-std::string board_ask(const std::string& dir, const std::string& request) {
+std::string board_ask(const zel::dir_handle& dir, const std::string& request) {
     require_running(dir);
     std::string answer, error;
     if (!zel::board_request(dir, request, answer, error))

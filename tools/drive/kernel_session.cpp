@@ -7,44 +7,43 @@
 #include "emu/kernel/event_namespace.h"
 #include "emu/kernel/platform_clock.h"
 #include "emu/kernel/time_zone.h"
+#include "emu/plumbing/handset_log.h"
 #include "emu/plumbing/input_bounds.h"
 #include "emu/plumbing/printable_text.h"
-#include "emu/plumbing/segment_map.h"
 #include "emu/registry/registry_text.h"
 #include "event_holder.h"
-#include "handset_access.h"
+#include "mapped_segment.h"
 #include "platform/core_events.h"
 #include "platform/time_events.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace zel::drive {
 
 namespace {
 
-// The handset's kernel as this process reaches it; unmapped at the end.
+// The handset's kernel as this process reaches it, through the segment
+// the command mapped; its log and its hive through the directory's handle.
 struct kernel_session {
-    zel::segment_mapping mapping;
-    std::unique_ptr<zel::kernel_context> kernel;
+    zel::kernel_context kernel;
 
-    explicit kernel_session(const std::string& dir) {
-        require_running(dir);
-        std::string why;
-        mapping = zel::segment_map(dir, &why);
-        if (!mapping.segment)
-            fail(why);
-        auto with_hive = [dir](const std::function<uint32_t(zel::hive&)>& body) {
+    explicit kernel_session(const mapped_segment& mapped)
+        : kernel{mapped.segment(), log_to(mapped.dir()), hive_of(mapped.dir()), true} {}
+
+    static zel::log_writer log_to(const zel::dir_handle& dir) {
+        return
+            [&dir](const char* who, const std::string& text) { zel::handset_log(dir, who, text); };
+    }
+    static zel::hive_runner hive_of(const zel::dir_handle& dir) {
+        return [&dir](const std::function<uint32_t(zel::hive&)>& body) {
             uint32_t code = 0;
             std::string error;
             std::unique_ptr<zel::hive> h = zel::hive::open(dir, code, error);
             return h ? body(*h) : code;
         };
-        kernel.reset(new zel::kernel_context{*mapping.segment, dir, with_hive, true});
     }
-    ~kernel_session() { zel::segment_unmap(mapping); }
-    kernel_session(const kernel_session&) = delete;
-    kernel_session& operator=(const kernel_session&) = delete;
 };
 
 std::string error_text(uint32_t error) {
@@ -96,14 +95,17 @@ bool signal_in(zel::handset_segment& seg, const std::string& name, bool await_ho
 
 } // namespace
 
-bool event_signal(const std::string& dir, const std::string& name) {
-    kernel_session k(dir);
-    const bool await_holder =
-        is_time_event(name) && time_event_thread_started(zel::handset_status_read(dir));
-    return signal_in(k.kernel->seg, name, await_holder);
+bool event_signal(const mapped_segment& mapped, const std::string& name) {
+    const bool await_holder = is_time_event(name) && time_event_thread_started(mapped.status());
+    return signal_in(mapped.segment(), name, await_holder);
 }
 
-bool user_time_set(const std::string& dir, const std::string& text) {
+bool event_signal(const zel::dir_handle& dir, const std::string& name) {
+    return event_signal(mapped_segment(dir), name);
+}
+
+bool user_time_set(const zel::dir_handle& dir, const std::string& text,
+                   zel::handset_status* status) {
     jul_date date{};
     std::string why;
     if (!parse_date_time(text, date, why))
@@ -120,20 +122,25 @@ bool user_time_set(const std::string& dir, const std::string& text) {
     if (!zel::user_date_check(date, why))
         fail("'" + zel::printable_text(text) + "' cannot be the user's time: " + why,
              failure_kind::argument);
-    const zel::handset_status st = require_time_service(dir, "hands the time to the modem");
-    kernel_session k(dir);
-    if (!zel::kernel_clock_set(*k.kernel, t))
+    const mapped_segment mapped(dir);
+    const zel::handset_status st = mapped.status();
+    time_service_check(st, "hands the time to the modem");
+    const kernel_session k(mapped);
+    if (!zel::kernel_clock_set(k.kernel, t))
         fail("the platform clock refused " + zel::printable_text(text));
-    return signal_in(k.kernel->seg, TIME_EVENT_NAME_SET_USER_TIME, time_event_thread_started(st));
+    if (status)
+        *status = st;
+    return signal_in(k.kernel.seg, TIME_EVENT_NAME_SET_USER_TIME, time_event_thread_started(st));
 }
 
-rtc_reading rtc_read(const std::string& dir) {
-    kernel_session k(dir);
-    rtc_reading r{zel::kernel_clock_read(k.kernel->seg), 0, false};
+rtc_reading rtc_read(const zel::dir_handle& dir) {
+    const mapped_segment mapped(dir);
+    const kernel_session k(mapped);
+    rtc_reading r{zel::kernel_clock_read(k.kernel.seg), 0, false};
     TIME_ZONE_INFORMATION zone{};
-    const uint32_t id = zel::kernel_time_zone_read(*k.kernel, zone);
+    const uint32_t id = zel::kernel_time_zone_read(k.kernel, zone);
     if (id == TIME_ZONE_ID_UNKNOWN)
-        fail("the time zone cannot be read (see the registry hive of " + dir + ")");
+        fail("the time zone cannot be read (see the registry hive of " + dir.path() + ")");
     r.bias = zone.bias;
     r.daylight = id == TIME_ZONE_ID_DAYLIGHT;
     return r;

@@ -7,7 +7,7 @@
 
 namespace zel::drive {
 
-std::string modem_offset_set(const std::string& dir, const std::string& text) {
+std::string modem_offset_set(const zel::dir_handle& dir, const std::string& text) {
     int64_t ms;
     std::string why;
     if (!zel::parse_i64(text, ms, why) || !zel::modem_offset_check(ms, text, why))
@@ -23,7 +23,7 @@ uint32_t modem_state_entry(const std::string& text) {
     return entry;
 }
 
-std::string modem_state_change(const std::string& dir, const std::string& op,
+std::string modem_state_change(const zel::dir_handle& dir, const std::string& op,
                                const std::string& entry, const std::string& bits_text) {
     if (op != "set" && op != "clear")
         fail("OP: say set or clear", failure_kind::argument);

@@ -54,9 +54,11 @@ ril_nitz_record make_record(const nitz_args& a) {
 
 } // namespace
 
-int nitz_deliver(const std::string& dir, const nitz_args& a) {
+int nitz_deliver(const zel::dir_handle& dir, const nitz_args& a, zel::handset_status* status) {
     const ril_nitz_record record = make_record(a);
-    require_time_service(dir, "receives network time");
+    const zel::handset_status st = require_time_service(dir, "receives network time");
+    if (status)
+        *status = st;
     return std::atoi(board_ask(dir, zel::nitz_request(record)).c_str());
 }
 

@@ -3,6 +3,8 @@
 #ifndef ZEL_TOOLS_DRIVE_NITZ_REQUEST_H
 #define ZEL_TOOLS_DRIVE_NITZ_REQUEST_H
 
+#include "emu/plumbing/handset_dir_handle.h"
+#include "emu/view/handset_status.h"
 #include "failure.h"
 
 #include <string>
@@ -20,7 +22,9 @@ struct nitz_args {
 // layers, 0 when none has registered to take it. Fails (argument) for an
 // element that is not a date or a signed 32-bit count of minutes, and where
 // the handset's time service could not take it (require_time_service).
-int nitz_deliver(const std::string& dir, const nitz_args& a);
+// `status`, when given, gets the handset's status as that check read it.
+int nitz_deliver(const zel::dir_handle& dir, const nitz_args& a,
+                 zel::handset_status* status = nullptr);
 
 } // namespace zel::drive
 

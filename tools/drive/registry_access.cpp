@@ -14,12 +14,12 @@ namespace zel::drive {
 
 namespace {
 
-std::unique_ptr<zel::hive> open_hive(const std::string& dir) {
+std::unique_ptr<zel::hive> open_hive(const zel::dir_handle& dir) {
     uint32_t code = 0;
     std::string error;
     std::unique_ptr<zel::hive> h = zel::hive::open(dir, code, error);
     if (!h && code == ERROR_FILE_NOT_FOUND)
-        fail("no registry hive in " + dir + " (the first boot makes it from etc/*.reg)",
+        fail("no registry hive in " + dir.path() + " (the first boot makes it from etc/*.reg)",
              failure_kind::registry);
     if (!h)
         fail(error, failure_kind::registry);
@@ -88,7 +88,7 @@ void write_whole(const std::string& file, const std::string& text) {
 
 } // namespace
 
-zel::reg_value reg_get(const std::string& dir, const std::string& key_text,
+zel::reg_value reg_get(const zel::dir_handle& dir, const std::string& key_text,
                        const std::string& name) {
     const zel::reg_path key = key_arg(key_text);
     name_arg(name);
@@ -103,7 +103,7 @@ zel::reg_value reg_get(const std::string& dir, const std::string& key_text,
     return v;
 }
 
-void reg_set(const std::string& dir, const std::string& key_text, const std::string& name,
+void reg_set(const zel::dir_handle& dir, const std::string& key_text, const std::string& name,
              const zel::reg_value& value) {
     const zel::reg_path key = key_arg(key_text);
     name_arg(name);
@@ -112,7 +112,7 @@ void reg_set(const std::string& dir, const std::string& key_text, const std::str
         hive_failed(*h, code, key);
 }
 
-uint32_t reg_kept_type(const std::string& dir, const std::string& key_text,
+uint32_t reg_kept_type(const zel::dir_handle& dir, const std::string& key_text,
                        const std::string& name) {
     const zel::reg_path key = key_arg(key_text);
     name_arg(name);
@@ -130,7 +130,7 @@ uint32_t reg_kept_type(const std::string& dir, const std::string& key_text,
     return old.type;
 }
 
-void reg_remove(const std::string& dir, const std::string& key_text, const std::string* name) {
+void reg_remove(const zel::dir_handle& dir, const std::string& key_text, const std::string* name) {
     const zel::reg_path key = key_arg(key_text);
     if (name)
         name_arg(*name);
@@ -140,7 +140,7 @@ void reg_remove(const std::string& dir, const std::string& key_text, const std::
         hive_failed(*h, code, key, name);
 }
 
-zel::reg_listing reg_list(const std::string& dir, const std::string& key_text) {
+zel::reg_listing reg_list(const zel::dir_handle& dir, const std::string& key_text) {
     const zel::reg_path key = key_arg(key_text);
     auto h = open_hive(dir);
     zel::reg_listing l;
@@ -149,7 +149,7 @@ zel::reg_listing reg_list(const std::string& dir, const std::string& key_text) {
     return l;
 }
 
-void reg_flush(const std::string& dir, const std::string& key_text) {
+void reg_flush(const zel::dir_handle& dir, const std::string& key_text) {
     const zel::reg_path key = key_arg(key_text);
     auto h = open_hive(dir);
     zel::reg_key_id id = 0;
@@ -160,7 +160,7 @@ void reg_flush(const std::string& dir, const std::string& key_text) {
         hive_failed(*h, code, key);
 }
 
-void reg_import(const std::string& dir, const std::string& file) {
+void reg_import(const zel::dir_handle& dir, const std::string& file) {
     zel::reg_file parsed;
     std::string error;
     if (!zel::reg_read_file(file, parsed, error))
@@ -170,7 +170,7 @@ void reg_import(const std::string& dir, const std::string& file) {
         fail(zel::printable_text(file) + ": " + error, failure_kind::registry);
 }
 
-std::string reg_export(const std::string& dir, const std::string& key_text) {
+std::string reg_export(const zel::dir_handle& dir, const std::string& key_text) {
     const zel::reg_path key = key_arg(key_text);
     auto h = open_hive(dir);
     std::string text, error;
@@ -182,7 +182,7 @@ std::string reg_export(const std::string& dir, const std::string& key_text) {
     return text;
 }
 
-void reg_export_file(const std::string& dir, const std::string& key, const std::string& file) {
+void reg_export_file(const zel::dir_handle& dir, const std::string& key, const std::string& file) {
     write_whole(file, reg_export(dir, key));
 }
 

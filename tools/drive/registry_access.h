@@ -5,7 +5,8 @@
 // or 'HKCU\ControlPanel\Time'. Writes are visible to the handset's processes
 // at once; reg_flush makes them durable.
 //
-// Failures: (argument) for a key path or value name that is malformed,
+// Each call opens the hive once, in the directory of the handle it is
+// given. Failures: (argument) for a key path or value name that is malformed,
 // (registry) for everything the hive refuses, with the command line's words.
 #ifndef ZEL_TOOLS_DRIVE_REGISTRY_ACCESS_H
 #define ZEL_TOOLS_DRIVE_REGISTRY_ACCESS_H
@@ -20,26 +21,26 @@
 
 namespace zel::drive {
 
-zel::reg_value reg_get(const std::string& dir, const std::string& key, const std::string& name);
+zel::reg_value reg_get(const zel::dir_handle& dir, const std::string& key, const std::string& name);
 // Writes a value, creating the key if needed.
-void reg_set(const std::string& dir, const std::string& key, const std::string& name,
+void reg_set(const zel::dir_handle& dir, const std::string& key, const std::string& name,
              const zel::reg_value& value);
 // The type a value has now, for a write that keeps it. Fails for a value
 // that does not exist yet ("give its type"), or one of another type than
 // a dword, a string or bytes.
-uint32_t reg_kept_type(const std::string& dir, const std::string& key, const std::string& name);
+uint32_t reg_kept_type(const zel::dir_handle& dir, const std::string& key, const std::string& name);
 // Removes a value, or with no name the key and all below it.
-void reg_remove(const std::string& dir, const std::string& key, const std::string* name);
-zel::reg_listing reg_list(const std::string& dir, const std::string& key);
+void reg_remove(const zel::dir_handle& dir, const std::string& key, const std::string* name);
+zel::reg_listing reg_list(const zel::dir_handle& dir, const std::string& key);
 // Makes every write durable; the key is checked, the whole hive flushed.
-void reg_flush(const std::string& dir, const std::string& key);
+void reg_flush(const zel::dir_handle& dir, const std::string& key);
 // Applies a .reg file in one transaction: all of it, or nothing.
-void reg_import(const std::string& dir, const std::string& file);
+void reg_import(const zel::dir_handle& dir, const std::string& file);
 // The key and all below it as a .reg file that reg_import takes back.
-std::string reg_export(const std::string& dir, const std::string& key);
+std::string reg_export(const zel::dir_handle& dir, const std::string& key);
 // That text written to `file` ("-": standard output), which is made (mode
 // 0666 less the umask) or replaced.
-void reg_export_file(const std::string& dir, const std::string& key, const std::string& file);
+void reg_export_file(const zel::dir_handle& dir, const std::string& key, const std::string& file);
 
 // Values as the caller gives them.
 zel::reg_value reg_dword_value(uint32_t n);

@@ -5,16 +5,16 @@
 
 namespace zel::drive {
 
-void require_attached(const std::string& dir) {
+void require_attached(const zel::dir_handle& dir) {
     require_running(dir);
-    const zel::attach_report a = zel::attach_state_now();
+    const zel::attach_report a = zel::attach_state_now(dir);
     switch (a.state) {
     case zel::attach_state::attached:
         return;
     case zel::attach_state::gone:
         fail(zel::printable_text(a.why));
     case zel::attach_state::not_attached:
-        fail("the handset in " + zel::printable_text(dir) +
+        fail("the handset in " + zel::printable_text(dir.path()) +
              " runs, but the time service in this process could not attach to it: " +
              zel::printable_text(a.why));
     case zel::attach_state::not_loaded:

@@ -1,39 +1,18 @@
 #include "segment_reads.h"
 
-#include "emu/plumbing/segment_map.h"
-#include "handset_access.h"
+#include "mapped_segment.h"
 
 namespace zel::drive {
 
-namespace {
-
-// The segment of the handset in `dir`, unmapped at the end.
-struct mapped_segment {
-    zel::segment_mapping m;
-
-    explicit mapped_segment(const std::string& dir) {
-        require_running(dir);
-        std::string why;
-        m = zel::segment_map(dir, &why);
-        if (!m.segment)
-            fail(why);
-    }
-    ~mapped_segment() { zel::segment_unmap(m); }
-    mapped_segment(const mapped_segment&) = delete;
-    mapped_segment& operator=(const mapped_segment&) = delete;
-};
-
-} // namespace
-
-zel::journal_view notices_read(const std::string& dir, uint64_t from) {
-    mapped_segment s(dir);
-    return zel::journal_read(*reinterpret_cast<const zel::notice_journal*>(s.m.segment->journal),
+zel::journal_view notices_read(const zel::dir_handle& dir, uint64_t from) {
+    const mapped_segment s(dir);
+    return zel::journal_read(*reinterpret_cast<const zel::notice_journal*>(s.segment().journal),
                              from);
 }
 
-modem_reading modem_read(const std::string& dir) {
-    mapped_segment s(dir);
-    zel::modem_shared& m = zel::modem_of(*s.m.segment);
+modem_reading modem_read(const zel::dir_handle& dir) {
+    const mapped_segment s(dir);
+    zel::modem_shared& m = zel::modem_of(s.segment());
     modem_reading r{};
     for (uint32_t i = 0; i < zel::kSmsmEntries; ++i)
         r.state[i] = zel::smsm_state_get(m, i);
@@ -48,9 +27,9 @@ modem_reading modem_read(const std::string& dir) {
     return r;
 }
 
-zel::lock_holder lock_holder_of(const std::string& dir) {
-    mapped_segment s(dir);
-    return zel::lock_holder_read(*s.m.segment);
+zel::lock_holder lock_holder_of(const zel::dir_handle& dir) {
+    const mapped_segment s(dir);
+    return zel::lock_holder_read(s.segment());
 }
 
 } // namespace zel::drive

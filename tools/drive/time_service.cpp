@@ -7,12 +7,19 @@
 
 namespace zel::drive {
 
-zel::handset_status require_time_service(const std::string& dir, const std::string& nothing_does) {
+zel::handset_status require_time_service(const zel::dir_handle& dir,
+                                         const std::string& nothing_does) {
     require_running(dir);
     zel::handset_status st = zel::handset_status_read(dir);
+    time_service_check(st, nothing_does);
+    return st;
+}
+
+void time_service_check(const zel::handset_status& st, const std::string& nothing_does) {
+    const std::string& dir = st.dir;
     switch (st.startup.step) {
     case zel::startup_step::none:
-        return st;
+        return;
     case zel::startup_step::handshake:
     case zel::startup_step::settings:
         if (st.device_manager)
@@ -29,7 +36,6 @@ zel::handset_status require_time_service(const std::string& dir, const std::stri
         fail("the device manager of the handset in " + zel::printable_text(dir) +
              " has stopped, and the time service with it, so nothing " + nothing_does + ": " +
              zel::kRebootHint);
-    return st;
 }
 
 std::string user_time_handover_text(const zel::handset_status& st) {
@@ -44,7 +50,8 @@ std::string user_time_handover_text(const zel::handset_status& st) {
     return t;
 }
 
-std::string nitz_unregistered_text(const std::string& dir, const zel::handset_status& st) {
+std::string nitz_unregistered_text(const zel::handset_status& st) {
+    const std::string& dir = st.dir;
     const std::string why = "no radio interface layer has registered with the handset in " +
                             zel::printable_text(dir) + ", so the network time went nowhere";
     if (st.startup.step == zel::startup_step::none)

@@ -17,7 +17,10 @@ namespace zel::drive {
 // event thread. `nothing_does` says what then goes undone ("hands the time
 // to the modem"). A board-only handset passes: it has no time service, and
 // the command says so itself.
-zel::handset_status require_time_service(const std::string& dir, const std::string& nothing_does);
+zel::handset_status require_time_service(const zel::dir_handle& dir,
+                                         const std::string& nothing_does);
+// The same check of a status already read (mapped_segment::status).
+void time_service_check(const zel::handset_status& st, const std::string& nothing_does);
 
 // What follows a signal of TimeAtomSetUserTimeEvent: the time event thread
 // sleeps kUserTimeDelayMs on the sleep clock, then hands the platform
@@ -28,9 +31,9 @@ zel::handset_status require_time_service(const std::string& dir, const std::stri
 inline constexpr uint32_t kUserTimeDelayMs = 50;
 std::string user_time_handover_text(const zel::handset_status& st);
 
-// Why no radio interface layer took a network time notification, and the
-// way out.
-std::string nitz_unregistered_text(const std::string& dir, const zel::handset_status& st);
+// Why no radio interface layer took a network time notification to the
+// handset of `st`, and the way out.
+std::string nitz_unregistered_text(const zel::handset_status& st);
 
 } // namespace zel::drive
 

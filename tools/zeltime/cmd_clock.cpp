@@ -26,9 +26,10 @@ uint32_t u32_arg(const std::string& text) {
 }
 
 void show(const context& ctx, bool json) {
-    const zel::handset_status s = zel::handset_status_read(ctx.dir());
+    const zel::dir_handle dir = ctx.open();
+    const zel::handset_status s = zel::handset_status_read(dir);
     if (!s.running)
-        require_running(ctx);
+        require_running(dir);
     print_record(clock_record(s), json);
 }
 
@@ -51,13 +52,14 @@ void add_clock(CLI::App& app, context& ctx) {
         auto n = std::make_shared<std::string>();
         CLI::App* s = c->add_subcommand(v.verb, v.help);
         s->add_option("N", *n, "decimal or 0x-hex")->required();
-        s->callback([&ctx, n, request = v.request] { board_ask(ctx.dir(), request(u32_arg(*n))); });
+        s->callback(
+            [&ctx, n, request = v.request] { board_ask(ctx.open(), request(u32_arg(*n))); });
     }
     using kind = zel::board_command::kind;
     for (const auto& [verb, what] :
          {std::pair{"enable", kind::clock_enable}, std::pair{"disable", kind::clock_disable}})
         c->add_subcommand(verb, std::string(verb) + " the counter (TICK_ENABLE)")
-            ->callback([&ctx, what] { board_ask(ctx.dir(), zel::board_request_text(what)); });
+            ->callback([&ctx, what] { board_ask(ctx.open(), zel::board_request_text(what)); });
 }
 
 void add_ticks(CLI::App& app, context& ctx) {
@@ -80,10 +82,11 @@ void add_ticks(CLI::App& app, context& ctx) {
         if (a->ms && !a->elapsed.empty())
             fail("--ms and --elapsed are two different reads; give one", failure_kind::argument);
         const uint32_t from = a->elapsed.empty() ? 0 : u32_arg(a->elapsed);
-        require_attached(ctx);
+        const zel::dir_handle dir = ctx.open();
+        require_attached(dir);
         record r;
         {
-            const lock_wait_notice told(ctx.dir());
+            const lock_wait_notice told(dir);
             if (a->ms) {
                 r["ms"] = timetick_get_ms();
             } else if (!a->elapsed.empty()) {

@@ -32,9 +32,12 @@ std::string time_event_effect(const std::string& name, const zel::handset_status
 
 void event(const context& ctx, const std::string& name) {
     const bool time_event = is_time_event(name);
-    const zel::handset_status st = time_event ? require_time_service(ctx.dir(), "waits for " + name)
-                                              : zel::handset_status_read(ctx.dir());
-    if (!event_signal(ctx.dir(), name)) {
+    const zel::dir_handle dir = ctx.open();
+    const mapped_segment handset(dir);
+    const zel::handset_status st = handset.status();
+    if (time_event)
+        time_service_check(st, "waits for " + name);
+    if (!event_signal(handset, name)) {
         std::fprintf(stderr,
                      "zeltime: note: no process of the handset has '%s' open; the signal "
                      "ended with it\n",
@@ -47,8 +50,8 @@ void event(const context& ctx, const std::string& name) {
 }
 
 void set_time(const context& ctx, const std::string& text) {
-    const bool held = user_time_set(ctx.dir(), text);
-    const zel::handset_status st = zel::handset_status_read(ctx.dir());
+    zel::handset_status st;
+    const bool held = user_time_set(ctx.open(), text, &st);
     std::printf("platform clock: set to %s UTC\n", text.c_str());
     if (!held) {
         std::fprintf(stderr,
@@ -63,7 +66,7 @@ void set_time(const context& ctx, const std::string& text) {
 }
 
 void rtc(const context& ctx, bool json) {
-    const rtc_reading reading = rtc_read(ctx.dir());
+    const rtc_reading reading = rtc_read(ctx.open());
     record r;
     r["clock"] = zel::systemtime_utc_text(reading.clock);
     r["bias_minutes"] = reading.bias;

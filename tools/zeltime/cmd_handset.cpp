@@ -99,12 +99,14 @@ void add_handset_commands(CLI::App& app, context& ctx) {
     CLI::App* s = app.add_subcommand("status", "whether the handset runs, and its clock");
     add_json_flag(*s, *json);
     s->callback([&ctx, json] {
-        const zel::handset_status st = zel::handset_status_read(ctx.dir());
+        const zel::dir_handle dir = ctx.open();
+        const zel::handset_status st = zel::handset_status_read(dir);
         print_record(status_record(st), *json);
         if (!st.problem.empty())
             fail(st.problem);
         if (!st.running)
-            fail("no handset runs in " + zel::printable_text(ctx.dir()), failure_kind::not_running);
+            fail("no handset runs in " + zel::printable_text(dir.path()),
+                 failure_kind::not_running);
     });
 }
 

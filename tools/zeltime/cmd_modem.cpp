@@ -19,7 +19,7 @@ namespace {
 
 // Printed as it comes: the pair or the state word of an action.
 void modem_request(const context& ctx, zel::board_command::kind what) {
-    const std::string answer = board_ask(ctx.dir(), zel::board_request_text(what));
+    const std::string answer = board_ask(ctx.open(), zel::board_request_text(what));
     if (!answer.empty())
         std::printf("%s\n", answer.c_str());
 }
@@ -78,8 +78,8 @@ void add_modem_commands(CLI::App& app, context& ctx) {
                                                "driver library");
     add_json_flag(*show, *json);
     show->callback([&ctx, json] {
-        print_record(modem_record(board_ask(
-                         ctx.dir(), zel::board_request_text(zel::board_command::kind::modem_show))),
+        print_record(modem_record(board_ask(ctx.open(), zel::board_request_text(
+                                                            zel::board_command::kind::modem_show))),
                      *json);
     });
 
@@ -89,7 +89,7 @@ void add_modem_commands(CLI::App& app, context& ctx) {
     o->add_option("MS", *ms, "milliseconds, e.g. 5000 or -250")
         ->required()
         ->allow_extra_args(false);
-    o->callback([&ctx, ms] { std::printf("%s\n", modem_offset_set(ctx.dir(), *ms).c_str()); });
+    o->callback([&ctx, ms] { std::printf("%s\n", modem_offset_set(ctx.open(), *ms).c_str()); });
 
     m->add_subcommand("push", "send its pair to the registered extensions now; prints TICK STAMP")
         ->callback([&ctx] { modem_request(ctx, zel::board_command::kind::modem_push); });
@@ -104,7 +104,7 @@ void add_modem_commands(CLI::App& app, context& ctx) {
     st->add_option("ENTRY", s->entry, "state entry, 0 to 7")->required();
     st->add_option("BITS", s->bits, "bits (decimal or 0x-hex)")->required();
     st->callback([&ctx, s] {
-        std::printf("%s\n", modem_state_change(ctx.dir(), s->op, s->entry, s->bits).c_str());
+        std::printf("%s\n", modem_state_change(ctx.open(), s->op, s->entry, s->bits).c_str());
     });
 }
 

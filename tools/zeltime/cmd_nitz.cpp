@@ -23,10 +23,10 @@ void add_nitz_commands(CLI::App& app, context& ctx) {
     n->add_option("--dst-offset", a->dst_offset, "daylight offset in minutes (default: none sent)")
         ->type_name("N");
     n->callback([&ctx, a] {
-        const int delivered = nitz_deliver(ctx.dir(), *a);
-        const zel::handset_status st = zel::handset_status_read(ctx.dir());
+        zel::handset_status st;
+        const int delivered = nitz_deliver(ctx.open(), *a, &st);
         if (delivered == 0)
-            fail(nitz_unregistered_text(ctx.dir(), st));
+            fail(nitz_unregistered_text(st));
         std::printf("delivered: to %d radio interface layer%s\n", delivered,
                     delivered == 1 ? "" : "s");
         if (!a->time.empty())

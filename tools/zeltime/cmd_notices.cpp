@@ -1,9 +1,9 @@
 // notices [--follow] [--json]: the kernel's journal of time notices.
 #include "command.h"
 
-#include "emu/plumbing/segment_map.h"
 #include "emu/view/notice_journal_view.h"
 #include "notice_record.h"
+#include "tools/drive/mapped_segment.h"
 
 #include <chrono>
 #include <thread>
@@ -13,12 +13,10 @@ namespace zeltime {
 namespace {
 
 void print_notices(const context& ctx, bool follow, bool json) {
-    require_running(ctx);
-    std::string why;
-    zel::segment_mapping m = zel::segment_map(ctx.dir(), &why);
-    if (!m.segment)
-        fail(why);
-    const auto& journal = *reinterpret_cast<const zel::notice_journal*>(m.segment->journal);
+    const zel::dir_handle dir = ctx.open();
+    const mapped_segment handset(dir);
+    const zel::handset_segment& seg = handset.segment();
+    const auto& journal = *reinterpret_cast<const zel::notice_journal*>(seg.journal);
     uint64_t from = 0;
     for (;;) {
         const zel::journal_view v = zel::journal_read(journal, from);
@@ -32,11 +30,10 @@ void print_notices(const context& ctx, bool follow, bool json) {
                 print_record_line(refused_record(v.refused), json);
             break;
         }
-        if (m.segment->header.state.load() != zel::segment_state::up)
+        if (seg.header.state.load() != zel::segment_state::up)
             fail("the handset halted");
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    zel::segment_unmap(m);
 }
 
 } // namespace

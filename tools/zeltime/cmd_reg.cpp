@@ -23,7 +23,7 @@ struct get_args {
 };
 
 void get(const context& ctx, const get_args& a) {
-    const zel::reg_value v = reg_get(ctx.dir(), a.key, a.name);
+    const zel::reg_value v = reg_get(ctx.open(), a.key, a.name);
     if (a.json)
         print_record(value_json(a.name, v), true);
     else
@@ -38,10 +38,11 @@ struct set_args {
 // With no type flag, a value keeps the type it has; a new one needs a flag,
 // so that "0" never silently becomes the string "0".
 void set(const context& ctx, const set_args& a) {
+    const zel::dir_handle dir = ctx.open();
     const uint32_t type = a.dword    ? REG_DWORD
                           : a.sz     ? REG_SZ
                           : a.binary ? REG_BINARY
-                                     : reg_kept_type(ctx.dir(), a.key, a.name);
+                                     : reg_kept_type(dir, a.key, a.name);
     zel::reg_value v;
     if (type == REG_DWORD) {
         uint32_t n = 0;
@@ -54,11 +55,11 @@ void set(const context& ctx, const set_args& a) {
     } else {
         v = {REG_BINARY, binary_arg(a.value)};
     }
-    reg_set(ctx.dir(), a.key, a.name, v);
+    reg_set(dir, a.key, a.name, v);
 }
 
 void list(const context& ctx, const std::string& key_text, bool json) {
-    const zel::reg_listing l = reg_list(ctx.dir(), key_text);
+    const zel::reg_listing l = reg_list(ctx.open(), key_text);
     if (json) {
         zel::reg_path key;
         std::string why;
@@ -115,8 +116,9 @@ void add_registry_commands(CLI::App& app, context& ctx) {
         reg->add_subcommand("delete", "remove a value, or without NAME the key and all below it");
     delete_cmd->add_option("KEY", d->first, key_help)->required();
     auto* name = delete_cmd->add_option("NAME", d->second, "value name");
-    delete_cmd->callback(
-        [&ctx, d, name] { reg_remove(ctx.dir(), d->first, name->count() ? &d->second : nullptr); });
+    delete_cmd->callback([&ctx, d, name] {
+        reg_remove(ctx.open(), d->first, name->count() ? &d->second : nullptr);
+    });
 
     auto l = std::make_shared<std::pair<std::string, bool>>("", false);
     CLI::App* list_cmd = reg->add_subcommand("list", "subkeys (ending in \\) and values (as in "
@@ -131,7 +133,7 @@ void add_registry_commands(CLI::App& app, context& ctx) {
                  "hive is flushed)");
     flush_cmd->add_option("ROOT", *f, "HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, or a key")
         ->required();
-    flush_cmd->callback([&ctx, f] { reg_flush(ctx.dir(), *f); });
+    flush_cmd->callback([&ctx, f] { reg_flush(ctx.open(), *f); });
 
     auto i = std::make_shared<std::string>();
     CLI::App* import_cmd = reg->add_subcommand(
@@ -142,7 +144,7 @@ void add_registry_commands(CLI::App& app, context& ctx) {
                      "a .reg file (UTF-8 or UTF-16LE, at most " +
                          std::to_string(zel::kMaxRegFileBytes >> 20) + " MiB)")
         ->required();
-    import_cmd->callback([&ctx, i] { reg_import(ctx.dir(), *i); });
+    import_cmd->callback([&ctx, i] { reg_import(ctx.open(), *i); });
 
     auto x = std::make_shared<std::pair<std::string, std::string>>();
     CLI::App* export_cmd = reg->add_subcommand(
@@ -152,7 +154,7 @@ void add_registry_commands(CLI::App& app, context& ctx) {
     export_cmd
         ->add_option("FILE", x->second, "the .reg file to write (UTF-8), or - for standard output")
         ->required();
-    export_cmd->callback([&ctx, x] { reg_export_file(ctx.dir(), x->first, x->second); });
+    export_cmd->callback([&ctx, x] { reg_export_file(ctx.open(), x->first, x->second); });
 }
 
 } // namespace zeltime

@@ -66,10 +66,11 @@ void add_get(CLI::App& app, context& ctx) {
     o3->excludes(o4);
     add_json_flag(*g, f->json);
     g->callback([&ctx, f] {
-        require_attached(ctx);
+        const zel::dir_handle dir = ctx.open();
+        require_attached(dir);
         record r;
         {
-            const lock_wait_notice told(ctx.dir());
+            const lock_wait_notice told(dir);
             r = time_record(f->stamp, f->ms, f->secs, f->uptime);
         }
         if (r.size() == 1)
@@ -82,10 +83,11 @@ void add_get(CLI::App& app, context& ctx) {
 // The time of day by time_get_ms, as a moment and as the library's count,
 // and how far it is from the host's clock.
 void show_now(const context& ctx, bool json) {
-    require_attached(ctx);
+    const zel::dir_handle dir = ctx.open();
+    require_attached(dir);
     u64 v{};
     {
-        const lock_wait_notice told(ctx.dir());
+        const lock_wait_notice told(dir);
         time_get_ms(&v);
     }
     const int64_t ms = static_cast<int64_t>(as_u64(v));
@@ -109,9 +111,10 @@ void add_bases(CLI::App& app, context& ctx) {
         std::string why;
         if (!zel::parse_u32(*tick, t, why) || !zel::parse_u64(*stamp, s, why))
             fail(why, failure_kind::argument);
-        require_attached(ctx);
+        const zel::dir_handle dir = ctx.open();
+        require_attached(dir);
         const time_stamp pair{static_cast<uint32_t>(s), static_cast<uint32_t>(s >> 32)};
-        const lock_wait_notice told(ctx.dir());
+        const lock_wait_notice told(dir);
         time_tod_set_apps_bases(t, &pair);
     });
 }

@@ -31,6 +31,11 @@ struct context {
     // The handset directory the command is about; refuses an empty
     // ZEL_HANDSET (argument).
     std::string dir() const;
+    // That directory opened (handset_dir_open), once for the command: every
+    // step of the command is passed this handle, never the path again. An
+    // empty handle when it cannot be; the step that needs a running handset
+    // says why (require_running).
+    zel::dir_handle open() const;
 };
 
 // Restarts this program with ZEL_HANDSET set to the directory a --handset
@@ -45,17 +50,11 @@ void add_handset_options(CLI::App& app, context& ctx);
 std::string program_path();
 std::string bin_dir();
 
-// Ends with an error unless a handset runs in ctx.dir().
-inline void require_running(const context& ctx) {
-    zel::drive::require_running(ctx.dir());
-}
-// For the commands that call the time service library in this process:
-// ends with an error (naming why) unless a handset runs in ctx.dir() and
-// the library attached to it, not to a handset since halted, nor to its
-// private zero record, which it would answer from without a word.
-inline void require_attached(const context& ctx) {
-    zel::drive::require_attached(ctx.dir());
-}
+// The commands that call the time service library in this process first
+// call require_attached (handset_access.h): it ends with an error (naming
+// why) unless a handset runs in the directory and the library attached to
+// it, not to a handset since halted, nor to its private zero record, which
+// it would answer from without a word.
 
 void add_handset_commands(CLI::App& app, context& ctx);  // boot, halt, status
 void add_log_command(CLI::App& app, context& ctx);       // log

@@ -77,9 +77,10 @@ void run_foreground(zel::boot_request r) {
         std::printf("%s\n", note.c_str());
     std::fflush(stdout);
     int sig = 0;
+    const zel::dir_handle watched = zel::handset_dir_open(dir);
     while (!(sig = wait_signal(stop, 200))) {
         log.print_new();
-        if (!zel::handset_running(dir) && !zel::device_manager_running(dir)) {
+        if (!zel::handset_running(watched) && !zel::device_manager_running(watched)) {
             std::printf("the handset in %s was halted from elsewhere\n", dir.c_str());
             return;
         }

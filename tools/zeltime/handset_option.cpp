@@ -49,6 +49,10 @@ std::string context::dir() const {
     return zel::handset_dir_default();
 }
 
+zel::dir_handle context::open() const {
+    return zel::handset_dir_open(dir());
+}
+
 // The library attaches to its handset when it is loaded, before main runs,
 // by ZEL_HANDSET. A --handset that names another directory therefore
 // restarts this program with ZEL_HANDSET set to it, so that the library in

@@ -26,8 +26,8 @@ std::string way_out(const zel::lock_holder& h) {
 
 } // namespace
 
-lock_wait_notice::lock_wait_notice(std::string dir)
-    : dir_(std::move(dir)), teller_([this] {
+lock_wait_notice::lock_wait_notice(const zel::dir_handle& dir)
+    : dir_(dir), teller_([this] {
           std::unique_lock guard(mutex_);
           if (!returned_.wait_for(guard, kTellAfter, [this] { return done_; }))
               tell();

@@ -7,6 +7,8 @@
 #ifndef ZEL_TOOLS_ZELTIME_LOCK_WAIT_NOTICE_H
 #define ZEL_TOOLS_ZELTIME_LOCK_WAIT_NOTICE_H
 
+#include "emu/plumbing/handset_dir_handle.h"
+
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -16,7 +18,8 @@ namespace zeltime {
 
 class lock_wait_notice {
   public:
-    explicit lock_wait_notice(std::string dir);
+    // `dir`, the command's handle of the handset directory, outlives this.
+    explicit lock_wait_notice(const zel::dir_handle& dir);
     ~lock_wait_notice(); // the call has returned
     lock_wait_notice(const lock_wait_notice&) = delete;
     lock_wait_notice& operator=(const lock_wait_notice&) = delete;
@@ -24,7 +27,7 @@ class lock_wait_notice {
   private:
     void tell() const;
 
-    const std::string dir_;
+    const zel::dir_handle& dir_;
     std::mutex mutex_;
     std::condition_variable returned_;
     bool done_ = false; // guarded by mutex_
