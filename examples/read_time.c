@@ -1,6 +1,6 @@
 /* A client of libzel_time: prints the time of the handset it attached to
- * (the one ZEL_HANDSET names), as the README's "Using the library" builds
- * it with pkg-config and with CMake:
+ * (the one ZEL_HANDSET names), as docs/library.md builds it with
+ * pkg-config and with CMake:
  *
  *   ms 1482076345294
  *   date 2026-12-23 15:52:25

@@ -10,13 +10,14 @@
  * the time-zone calls reach the registry hive.
  *
  * The clock is kept by the handset's kernel on the sleep clock's time
- * line: host UTC when the handset booted, advanced by the ticks counted
- * since, and moved by an offset when it is set. It is read and set as
- * universal time (UTC), never as local time: the time zone is information
- * beside it, not applied to it, and network time sets the clock the same
- * way. A manual sleep clock holds it still; advancing the count moves it.
- * The host's own clock is never touched. The clock does not survive a
- * halt: each boot starts again from host UTC.
+ * line: the host machine's UTC when the handset booted, advanced by the
+ * ticks counted since, and moved by an offset when it is set. It is read
+ * and set as universal time (UTC), never as local time: the time zone is
+ * information beside it, not applied to it, and network time sets the
+ * clock the same way. A manual sleep clock holds it still; advancing the
+ * count moves it. The host machine's own clock is never touched. The clock
+ * does not survive a halt: each boot starts again from the host machine's
+ * UTC.
  *
  * The time zone and the daylight state are kept by the kernel and persist
  * in the registry hive across boots (see the kernel's time_zone.h).

@@ -11,8 +11,8 @@
  * lock for long (the start-up handshake polls the modem under it).
  *
  * Death and stop. On the device a holder can neither die nor be stopped
- * inside a locked stretch; on the host both happen, and the lock keeps to
- * this:
+ * inside a locked stretch; on the host machine both happen, and the lock
+ * keeps to this:
  *  - A holder that dies (killed, or its process ended) frees the lock for
  *    the next taker, whether or not its parent has reaped it yet: a taker
  *    that has waited a slice (10 ms) without the lock changing hands and
@@ -105,8 +105,9 @@ void* get_virtual_address(uint32_t physical, uint32_t size, uint32_t flags);
 /* Releases a mapping. Called at process detach, it leaves the pages in place
  * for as long as a thread of the process may still read through them: on
  * the device the process's other threads are gone before its detach runs;
- * on the host a process that exits with threads running keeps the pages
- * until it is gone, so that a call racing the exit reads the real page. */
+ * on the host machine a process that exits with threads running keeps
+ * the pages until it is gone, so that a call racing the exit reads the real
+ * page. */
 void free_virtual_address(void* address, uint32_t size);
 
 #ifdef __cplusplus

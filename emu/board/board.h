@@ -1,6 +1,15 @@
 // The board: the process that is the handset's hardware and kernel. It
 // creates the handset's shared memory zeroed, runs the sleep-clock device,
 // and answers the board channel (DIR/board.sock) until it is told to halt.
+//
+//   board.h, board.cpp    the process: its lock, the segment, its parts, halt
+//   board_main.cpp        zel-board, its options and its ready pipe
+//   board_requests.*      the board channel's answers, one request each
+//   lock_watch.*          the watch of the interrupt lock and its holder
+//   radio_source.*        network time to every registered ril.dll
+//
+// Its sleep clock is emu/clock/, its modem emu/modem/; the requests it
+// takes are spoken in emu/plumbing/board_protocol.h.
 #ifndef ZEL_EMU_BOARD_BOARD_H
 #define ZEL_EMU_BOARD_BOARD_H
 

@@ -1,6 +1,14 @@
 // Booting, halting and asking about a handset from outside it: what
 // `zeltime boot`, `halt` and `status` do, and what tests use to get a
 // handset of their own.
+//
+//   handset_boot.h, .cpp  boot (the board, the hive, the device manager and
+//                         the modules at once), halt, and the wait between
+//   hive_seed.*           the hive made from etc/*.reg at the first boot
+//   segment_leftover.*    a killed board's shared memory, removed safely
+//
+// `zeltime boot` reaches it through tools/drive/boot_options.h; status is
+// read in emu/view/handset_status.h.
 #ifndef ZEL_EMU_BOOT_HANDSET_BOOT_H
 #define ZEL_EMU_BOOT_HANDSET_BOOT_H
 

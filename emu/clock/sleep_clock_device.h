@@ -12,6 +12,15 @@
 // The anchor (emu/clock/clock_anchor.h) is the board's alone to change: set,
 // advance, enable and disable, and the re-anchoring when a driver wrote the
 // enable bit, which the server only points out.
+//
+//   sleep_clock_device.*   the board's device: modes, set, advance, enable,
+//                          its own clock thread and the link's watch
+//   clock_anchor.*         the live count as a function of the host clock
+//   clock_server_link.*    where the user's clock servers live, registering
+//   clock_server.*         zel-clockd's loop over every registered page
+//   clockd_main.cpp        zel-clockd, its options
+//
+// The page itself is laid out in emu/plumbing/handset_segment.h.
 #ifndef ZEL_EMU_CLOCK_SLEEP_CLOCK_DEVICE_H
 #define ZEL_EMU_CLOCK_SLEEP_CLOCK_DEVICE_H
 

@@ -3,6 +3,11 @@
 // module's process attach), calls <Prefix>_Init with the key's path as the
 // registry context, opens each once with <Prefix>_Open and holds the open
 // handle. On halt it closes the handles and unloads the drivers.
+//
+//   device_manager.h, .cpp  the process: its files, the drivers' load,
+//                           Init and Open, and their unload at halt
+//   devmgr_main.cpp         zel-devmgr, its options and its pipes
+//   builtin_drivers.*       the registry's Drivers\BuiltIn, in load order
 #ifndef ZEL_EMU_DEVMGR_DEVICE_MANAGER_H
 #define ZEL_EMU_DEVMGR_DEVICE_MANAGER_H
 

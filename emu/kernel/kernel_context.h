@@ -4,6 +4,20 @@
 // (platform/linux/kernel_attached.h); zeltime passes the segment it mapped,
 // and reaches the log and the hive through the directory handle it opened,
 // acting as one more process of the handset.
+//
+// The emulated kernel (with the registry hive, libzel_kernel): the services
+// it runs in the calling process, as a system call would.
+//
+//   kernel_context.h      what every handler is handed (this file)
+//   kernel_lock.*         the kernel's own robust lock over its tables
+//   event_namespace.h     named auto-reset events in the `events` region
+//   event_table.cpp       create-or-open, release, a dead process's handles
+//   event_wait.cpp        set, and wait for any of several
+//   notice_journal.*      every IOCTL_TIME_NOTICE record, in arrival order
+//   kernel_misc.h         the `kernel_misc` region: clock offset, time zone
+//   platform_clock.*      the platform clock on the sleep clock's time line
+//   time_zone.*           the time zone, kept in the hive and copied here
+//   civil_time.*          SYSTEMTIME and the platform's Gregorian calendar
 #ifndef ZEL_EMU_KERNEL_KERNEL_CONTEXT_H
 #define ZEL_EMU_KERNEL_KERNEL_CONTEXT_H
 

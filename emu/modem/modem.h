@@ -3,9 +3,10 @@
 // (modem_protocol.h), answers the start-up handshake through the shared
 // memory (modem_shared.h), and takes the board's "modem ..." requests.
 //
-//   modem.cpp           its time, the pairs it sends, its board requests
-//   modem_server.cpp    the socket: registrations, requests, user time
-//   modem_sync.cpp      the handshake: item 83 after 0x400 in entry 0
+//   modem.h, modem.cpp   its time, the pairs it sends, its board requests
+//   modem_server.cpp     the socket: registrations, requests, user time
+//   modem_handshake.cpp  the handshake: item 83 after 0x400 in entry 0
+//   modem_options.h      how it behaves: the boot's modem options
 //
 // Everything it does goes to the handset's log as "modem: ...".
 #ifndef ZEL_EMU_MODEM_MODEM_H

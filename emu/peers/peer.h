@@ -2,10 +2,18 @@
 // of the modem's shared memory. Each peer is its own module with its own
 // copy of this; only the platform's entry points are exported (ZEL_PEER).
 //
-//   smem.dll              smem.cpp
-//   smd_driver.dll        smd_driver.cpp
-//   trstai_extension.dll  trstai_extension.cpp, extension_thread.cpp,
-//                         extension_callback.cpp
+//   smem.dll              smem.cpp: the items and state words, read side
+//   smd_driver.dll        smd_driver.cpp: state words, write side, event log
+//   trstai_extension.dll  trstai_extension.cpp (registration, requests, user
+//                         time), extension_thread.cpp (the modem's pairs to
+//                         time_tod_set_apps_bases), extension_callback.cpp
+//                         (finding that call); extension.h between them
+//   ril.dll               ril.cpp: network time from the radio layer source
+//   every peer            peer.h, peer_handset.cpp (this file's calls);
+//                         exports.map, the entry points a peer exports
+//
+// The peers are modules over the plumbing alone (cmake/peers.cmake): each
+// speaks to the board through emu/plumbing's protocols and segment.
 #ifndef ZEL_EMU_PEERS_PEER_H
 #define ZEL_EMU_PEERS_PEER_H
 

@@ -6,6 +6,13 @@
 // holds the lock (its descriptors' fdinfo), and it runs the member's program as this user; it is
 // then held by a pid file descriptor, so that a signal reaches that process and never one that took
 // its number after it ended.
+//
+// The processes of the emulation, and what they find beside themselves:
+//
+//   handset_members.*   the board and device manager found and signalled
+//   detached_spawn.*    a long-lived process started detached
+//   install_layout.*    where the programs find libraries, modules, registry
+//   lib_install.*       DIR/lib: the modules and libraries a boot installs
 #ifndef ZEL_EMU_PROCESS_HANDSET_MEMBERS_H
 #define ZEL_EMU_PROCESS_HANDSET_MEMBERS_H
 

@@ -1,6 +1,16 @@
 // The handset's .reg text files: parsing, applying to a hive, and writing
 // keys and values back in the same syntax.
 //
+//   reg_file.h           the ops of a file, and the calls below (this file)
+//   reg_file_syntax.*    the file's lines, and where a [key] header ends
+//   reg_file_parse.cpp   the parser
+//   reg_file_read.cpp    reading a file, bounded
+//   reg_file_apply.cpp   applying the ops to a hive, in one transaction
+//   reg_file_format.cpp  names and values as .reg text
+//   reg_file_export.cpp  a key and all below it as a .reg file
+//
+// The syntax:
+//
 //   Windows Registry Editor Version 5.00  optional first line, or REGEDIT4
 //   ; a comment                           also after a value or a header;
 //   # a comment                           a whole line may start with '#'
@@ -27,13 +37,6 @@
 // Files are UTF-8 (a byte-order mark is skipped) or UTF-16LE with its mark,
 // regular files of at most kMaxRegFileBytes. A file with any error is
 // refused whole, with the line and what is wrong.
-//
-//   reg_file_syntax.cpp  the file's lines, and where a [key] header ends
-//   reg_file_parse.cpp   the parser
-//   reg_file_read.cpp    reading a file, bounded
-//   reg_file_apply.cpp   applying the ops to a hive
-//   reg_file_format.cpp  names and values as .reg text
-//   reg_file_export.cpp  a key and all below it as a .reg file
 #ifndef ZEL_EMU_REGFILE_REG_FILE_H
 #define ZEL_EMU_REGFILE_REG_FILE_H
 

@@ -1,14 +1,18 @@
 // The registry hive of a handset: one SQLite database, DIR/hive.db (mode
 // 0600), shared by every process of the handset.
 //
-//   registry_hive.cpp     this connection: open, create, transactions, flush
-//   registry_hive_tree.cpp its keys and values: find, get, list, set, remove
-//   registry_statement.h  binding parameters to cached statements
-//   registry_schema.cpp   the tables, and the check that a file is a hive
-//   registry_path.cpp     key paths and name rules
-//   registry_text.cpp     UTF-8, UTF-16 and the string value formats
-//   registry_process.cpp  the library's one connection per process
-//   registry_core.cpp     the core library's calls (platform/core_registry.h)
+//   registry_hive.h, .cpp   this connection: open, create, transactions,
+//                           flush (this file)
+//   registry_hive_tree.cpp  its keys and values: find, get, list, set, remove
+//   registry_statement.h    binding parameters to cached statements
+//   registry_schema.*       the tables, and the check that a file is a hive
+//   registry_path.*         key paths and name rules
+//   registry_text.*         UTF-8, UTF-16 and the string value formats
+//
+// Beside it, in the platform's binding: platform/linux/registry_process.cpp
+// (the library's one connection per process) and registry_core.cpp (the
+// core library's calls, platform/core_registry.h). The .reg text files are
+// emu/regfile/.
 //
 // Storage. reg_keys holds the tree (a row per key, its parent's id, its
 // name); reg_values the typed bytes of each value. Names compare with

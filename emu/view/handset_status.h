@@ -1,6 +1,13 @@
 // What `zeltime status` reports about a handset, read from outside it, and
 // what is wrong with it when something is, with the way out (the command
 // line shows it: tools/zeltime/status_record.h).
+//
+// The view: a handset read from outside, never by taking its locks.
+//
+//   handset_status.*        what `status` reports, and what is wrong
+//   startup_phase.*         how far the driver's start-up has got
+//   lock_holder.*           the interrupt lock's holder, as seen from outside
+//   notice_journal_view.*   the kernel's notice journal, read whole entries
 #ifndef ZEL_EMU_VIEW_HANDSET_STATUS_H
 #define ZEL_EMU_VIEW_HANDSET_STATUS_H
 
