@@ -4,6 +4,7 @@
 //
 //   board.h, board.cpp    the process: its lock, the segment, its parts, halt
 //   board_main.cpp        zel-board, its options and its ready pipe
+//   board_args.*          its command line, declared once for reader and writer
 //   board_requests.*      the board channel's answers, one request each
 //   lock_watch.*          the watch of the interrupt lock and its holder
 //   radio_source.*        network time to every registered ril.dll

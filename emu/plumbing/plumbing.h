@@ -24,6 +24,7 @@
 //   lock_owner.*           whether a lock word's holder is dead
 //   thread_facts.*         what /proc says of a thread and its process
 //   futex.h                futex waits and wakes on shared words
+//   library_file_name.*    the one rule for the names libraries load by
 //   number_text.*          numbers as typed: decimal or 0x-hex
 //   utc_text.*             the one form of a moment: RFC 3339 UTC with ms
 //   printable_text.*       outside text made safe to show

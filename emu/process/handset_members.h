@@ -11,6 +11,7 @@
 //
 //   handset_members.*   the board and device manager found and signalled
 //   detached_spawn.*    a long-lived process started detached
+//   member_scaffold.*   a member's stop signals, lock, pid file, ready pipe
 //   install_layout.*    where the programs find libraries, modules, registry
 //   lib_install.*       DIR/lib: the modules and libraries a boot installs
 #ifndef ZEL_EMU_PROCESS_HANDSET_MEMBERS_H

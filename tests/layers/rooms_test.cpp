@@ -102,4 +102,39 @@ TEST(Rooms, NoRoomIncludesOneAboveIt) {
         }
 }
 
+// Each room's main header, whose opening comment maps the room's files.
+const std::map<std::string, std::string> kMainHeader = {
+    {"emu/plumbing", "plumbing.h"},       {"emu/registry", "registry_hive.h"},
+    {"emu/kernel", "kernel_context.h"},   {"emu/regfile", "reg_file.h"},
+    {"emu/process", "handset_members.h"}, {"emu/clock", "sleep_clock_device.h"},
+    {"emu/view", "handset_status.h"},     {"emu/modem", "modem.h"},
+    {"emu/devmgr", "device_manager.h"},   {"emu/board", "board.h"},
+    {"emu/boot", "handset_boot.h"},       {"emu/peers", "peer.h"},
+};
+
+// The comment a header opens with, up to its include guard.
+std::string opening_comment(const fs::path& header) {
+    std::ifstream in(header);
+    std::string text, line;
+    while (std::getline(in, line) && line.rfind("#ifndef", 0) != 0)
+        text += line + "\n";
+    return text;
+}
+
+TEST(Rooms, EachRoomsMainHeaderMapsEveryFileOfIt) {
+    for (const auto& [room, header] : kMainHeader) {
+        ASSERT_TRUE(fs::exists(kRoot / room / header)) << room << " has no main header " << header;
+        const std::string map = opening_comment(kRoot / room / header);
+        for (const auto& entry : fs::directory_iterator(kRoot / room)) {
+            const std::string ext = entry.path().extension();
+            if (ext != ".cpp" && ext != ".h")
+                continue;
+            const std::string stem = entry.path().stem();
+            const std::regex named("(^|[^A-Za-z0-9_])" + stem + "([^A-Za-z0-9_]|$)");
+            EXPECT_TRUE(std::regex_search(map, named))
+                << room << "/" << header << " opens with no line for " << stem;
+        }
+    }
+}
+
 } // namespace
