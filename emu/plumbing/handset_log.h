@@ -23,6 +23,12 @@ inline constexpr size_t kLogTextLimit = 1024;
 // whoever reads the log.
 void handset_log(const std::string& dir, const char* who, const std::string& text);
 
+// The same, for a writer that must know the line is there (a boot's first
+// line): false, with why in `why` ("cannot write DIR/log: No space left on
+// device"), when the line could not be written whole.
+bool handset_log_written(const std::string& dir, const char* who, const std::string& text,
+                         std::string& why);
+
 } // namespace zel
 
 #endif
