@@ -13,6 +13,10 @@ namespace zel::test {
 class small_disk {
   public:
     explicit small_disk(size_t megabytes);
+    // Megabytes that hold a handset with room to spare: its modules as this
+    // build makes them (a sanitizer's build makes them several times
+    // larger) and a few more for the hive and the log.
+    static size_t room_for_a_handset();
     ~small_disk();
     small_disk(const small_disk&) = delete;
     small_disk& operator=(const small_disk&) = delete;
@@ -25,6 +29,9 @@ class small_disk {
     // a write past them fails with ENOSPC; spill() gives the room back.
     void fill(size_t leave_kb = 0);
     void spill();
+    // Pads the file `path` (an append-only log) to the end of the space it
+    // holds, so that once the disk is full not one more byte fits in it.
+    static void pad_to_block(const std::string& path);
 
   private:
     std::string path_, unavailable_;

@@ -72,7 +72,7 @@ const full_disk_case kFullDiskCases[] = {
 class BootFullDisk : public ::testing::TestWithParam<full_disk_case> {};
 
 TEST_P(BootFullDisk, FailsWithTheReasonAndLeavesNothingRunning) {
-    zel::test::small_disk disk(32);
+    zel::test::small_disk disk(zel::test::small_disk::room_for_a_handset());
     if (!disk.unavailable().empty()) {
         GTEST_SKIP() << disk.unavailable();
     }

@@ -118,9 +118,14 @@ bool user_time_set(const std::string& dir, const std::string& text) {
              failure_kind::argument);
     const zel::handset_status st = require_time_service(dir, "hands the time to the modem");
     kernel_session k(dir);
+    const uint32_t mark = failed_writes_mark(dir);
     if (!zel::kernel_clock_set(*k.kernel, t))
         fail("the platform clock refused " + zel::printable_text(text));
-    return signal_in(k.kernel->seg, "TimeAtomSetUserTimeEvent", time_event_thread_started(st));
+    const bool held =
+        signal_in(k.kernel->seg, "TimeAtomSetUserTimeEvent", time_event_thread_started(st));
+    require_no_failed_write_since(
+        dir, mark, "the platform clock is set to " + zel::printable_text(text) + " UTC");
+    return held;
 }
 
 rtc_reading rtc_read(const std::string& dir) {

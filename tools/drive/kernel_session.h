@@ -26,7 +26,9 @@ bool event_signal(const std::string& dir, const std::string& name);
 // when no process of the handset had the event open (a board-only handset). Fails (argument)
 // for text that is not a date the clock can be set to, and, before
 // anything is changed, where the time service could not hand the time to
-// the modem (require_time_service).
+// the modem (require_time_service); and, with the clock set, when a write
+// of the handset failed meanwhile (its note in the log, say, on a full
+// disk: require_no_failed_write_since).
 bool user_time_set(const std::string& dir, const std::string& text);
 
 struct rtc_reading {

@@ -1,7 +1,9 @@
 #include "time_service.h"
 
+#include "emu/kernel/write_failures.h"
 #include "emu/plumbing/handset_dir.h"
 #include "emu/plumbing/printable_text.h"
+#include "emu/plumbing/segment_map.h"
 #include "handset_access.h"
 
 namespace zel::drive {
@@ -13,7 +15,31 @@ namespace {
 constexpr uint32_t kUserTimeDelayMs = 50;
 constexpr uint32_t kUserTimeDelayTicks = (kUserTimeDelayMs * zel::kTickRate + 999) / 1000;
 
+zel::write_failures failures_of(const std::string& dir) {
+    std::string why;
+    zel::segment_mapping m = zel::segment_map(dir, &why);
+    if (!m.segment)
+        fail(why);
+    zel::write_failures f = zel::kernel_write_failures(*m.segment);
+    zel::segment_unmap(m);
+    return f;
+}
+
 } // namespace
+
+uint32_t failed_writes_mark(const std::string& dir) {
+    return failures_of(dir).count;
+}
+
+void require_no_failed_write_since(const std::string& dir, uint32_t mark, const std::string& done) {
+    const zel::write_failures now = failures_of(dir);
+    if (now.count == mark)
+        return;
+    const uint32_t more = now.count - mark - 1;
+    fail(
+        done + ", but a write of the handset failed: " + now.last +
+        (more ? " (and " + std::to_string(more) + " more: see the handset's log)" : std::string()));
+}
 
 zel::handset_status require_time_service(const std::string& dir, const std::string& nothing_does) {
     require_running(dir);
