@@ -69,6 +69,11 @@ const full_disk_case kFullDiskCases[] = {
     {"room for the small files, not for the hive's seed", "hive.db", 16},
     {"room for a line of the log, not for the hive's seed", "hive.db", 4},
 };
+
+void PrintTo(const full_disk_case& c, std::ostream* os) {
+    *os << c.reading;
+}
+
 class BootFullDisk : public ::testing::TestWithParam<full_disk_case> {};
 
 TEST_P(BootFullDisk, FailsWithTheReasonAndLeavesNothingRunning) {
