@@ -261,7 +261,7 @@ bool boot_whole(const boot_request& r, const dir_handle& dir, std::string& error
     if (ready && await_startup(r, devmgr, error, note) != readiness::failed)
         return true;
     if (!ready) {
-        if (!hive_ok)
+        if (modules_ok)
             error = hive_error;
         await_end(devmgr);
     }

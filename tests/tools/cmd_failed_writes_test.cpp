@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <thread>
 #include <unistd.h>
 
@@ -39,6 +40,12 @@ TEST_F(FailedWrites, NetworkTimeOnATruncatedHiveAppliesNoZoneAndSaysWhy) {
     const std::string rtc = ok({"rtc"});
     EXPECT_NE(rtc.find("\nbias minutes: 0\ndaylight: no\n"), std::string::npos)
         << rtc << "the kernel's copy holds what the hive held";
+    const nlohmann::json status = nlohmann::json::parse(ok({"status", "--json"}));
+    EXPECT_GE(status["failed_writes"]["count"].get<int>(), 2) << status;
+    EXPECT_NE(
+        status["failed_writes"]["last"].get<std::string>().find(" not stored: registry hive "),
+        std::string::npos)
+        << status;
 }
 
 TEST(FailedWritesFullDisk, SetTimeFailsWithTheReason) {
