@@ -1,9 +1,11 @@
-// A boot on a disk with no room for what it writes: the modules of the
-// library directory, the registry hive's seed, the processes' pid files
-// and the log. Each boot that cannot write one of them fails with the
-// reason and leaves no process of the handset behind, `status` never says
-// that such a handset runs, and a boot once there is room again works.
+// Boots that cannot bring the time service up. On a disk with no room for
+// what a boot writes (the modules of the library directory, the registry
+// hive's seed, the processes' pid files and the log), and with a driver
+// that the device manager cannot run, the boot fails with the reason and
+// leaves no process of the handset behind, `status` never says that such a
+// handset runs, and a boot once the cause is gone works.
 #include "emu/process/handset_members.h"
+#include "support/handset_fixture.h"
 #include "support/run_zeltime.h"
 #include "support/small_disk.h"
 
@@ -100,5 +102,20 @@ TEST_P(BootFullDisk, FailsWithTheReasonAndLeavesNothingRunning) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Writes, BootFullDisk, ::testing::ValuesIn(kFullDiskCases));
+
+TEST(BootDriverFailure, ADriverTheDeviceManagerCannotRunFailsTheBoot) {
+    const std::string dir = zel::test::temp_dir("zel-boot-driver");
+    expect_boots(dir);
+    const char* key = "HKEY_LOCAL_MACHINE\\Drivers\\BuiltIn\\ZelTime";
+    ASSERT_EQ(run_zeltime(dir, {"reg", "set", key, "Dll", "missing.dll", "--sz"}).status, 0);
+    const run_result r = run_zeltime(dir, {"boot", "--manual-clock"});
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.err.find("missing.dll"), std::string::npos) << r.err;
+    expect_nothing_runs(dir);
+    ASSERT_EQ(run_zeltime(dir, {"reg", "set", key, "Dll", "zel_time.dll", "--sz"}).status, 0);
+    expect_boots(dir);
+    run_zeltime(dir, {"halt"});
+    zel::test::remove_tree(dir);
+}
 
 } // namespace
