@@ -123,8 +123,15 @@ int board_run(const board_options& o, int ready_fd) {
         say(ready_fd, error);
         return 1;
     }
-    // Where this boot's lines begin: `zeltime log` readers look for it.
-    handset_log(o.dir, "boot", "-- board pid " + std::to_string(getpid()) + " --");
+    // Where this boot's lines begin: `zeltime log` readers look for it. A
+    // handset whose log cannot be written would run with nothing to say
+    // what it did.
+    if (!handset_log_written(o.dir, "boot", "-- board pid " + std::to_string(getpid()) + " --",
+                             error)) {
+        say(ready_fd, error);
+        unlinkat(dir.fd(), kBoardPidFile, 0);
+        return 1;
+    }
     // The modules are copied while the rest of the board comes up: nothing
     // loads them before it is up.
     std::vector<std::string> problems;
@@ -166,13 +173,24 @@ int board_run(const board_options& o, int ready_fd) {
         channel_accept_loop(listener, [&](const std::string& r) { return board_answer(parts, r); });
     });
     const lock_watch watch(seg, o.dir);
+    // Without its modules the handset's time service cannot start, and
+    // without shm.name no process can reach the handset.
+    std::string failure;
     if (o.install_modules) {
         install.join();
         log_installed_libraries(o.dir, installed, problems);
+        if (!problems.empty())
+            failure = problems.front();
     }
     seg.header.state.store(segment_state::up);
-    if (!member_file_write(dir, kShmNameFile, owner.name + "\n")) {
-        say(ready_fd, "cannot write the handset's files in " + o.dir);
+    if (failure.empty()) // says why in `failure` when it cannot be written
+        handset_file_replace(dir, o.dir, kShmNameFile, owner.name + "\n", failure);
+    if (!failure.empty()) {
+        say(ready_fd, failure);
+        shutdown(listener, SHUT_RDWR);
+        close(listener);
+        server.join();
+        remove_files(dir);
         return 1;
     }
     handset_log(o.dir, "board",

@@ -95,12 +95,20 @@ class module_install {
               installed_ = install_libraries(dir, r.board.dir, from, problems_);
           }),
           dir_(r.board.dir) {}
-    // Before the device manager loads anything.
-    void finish() {
-        if (!copying_.joinable())
-            return;
-        copying_.join();
-        log_installed_libraries(dir_, installed_, problems_);
+    // Before the device manager loads anything. False, with the first
+    // module that could not be installed and why in `error`: without its
+    // modules the handset's time service cannot start.
+    bool finish(std::string& error) {
+        if (copying_.joinable()) {
+            copying_.join();
+            log_installed_libraries(dir_, installed_, problems_);
+        }
+        if (problems_.empty())
+            return true;
+        error = problems_.front();
+        if (problems_.size() > 1)
+            error += " (and " + std::to_string(problems_.size() - 1) + " more: see the log)";
+        return false;
     }
 
   private:
@@ -232,18 +240,25 @@ bool boot_whole(const boot_request& r, const dir_handle& dir, std::string& error
     if (hive_ok)
         tell(go[1], kDevmgrStepRegistry);
     const bool board_up = await_process(board, kBoardWaitMs, error, "board") == readiness::ready;
-    modules.finish();
-    if (board_up && hive_ok)
+    std::string modules_error;
+    const bool modules_ok = modules.finish(modules_error);
+    const bool ready = board_up && hive_ok && modules_ok;
+    if (ready)
         tell(go[1], kDevmgrStepBoard);
     close(go[1]); // a device manager that was not told to go on ends
+    // Modules that do not fit take the room that the board's files then
+    // lack: theirs is the reason that says what to free.
+    if (!modules_ok)
+        error = modules_error;
     if (!board_up) {
         await_end(devmgr);
         return false;
     }
-    if (hive_ok && await_startup(r, devmgr, error, note) != readiness::failed)
+    if (ready && await_startup(r, devmgr, error, note) != readiness::failed)
         return true;
-    if (!hive_ok) {
-        error = hive_error;
+    if (!ready) {
+        if (modules_ok)
+            error = hive_error;
         await_end(devmgr);
     }
     std::string ignored;
@@ -279,8 +294,12 @@ bool handset_boot(const boot_request& r, std::string& error, std::string* note) 
     launch_process(board_args(r), dir, -1, board);
     module_install modules(r, dir);
     const bool up = await_process(board, kBoardWaitMs, error, "board") == readiness::ready;
-    modules.finish();
-    return up;
+    if (modules.finish(error))
+        return up;
+    std::string ignored;
+    if (up)
+        handset_halt(r.board.dir, ignored);
+    return false;
 }
 
 halt_outcome handset_stop(const std::string& dir, std::string& error,

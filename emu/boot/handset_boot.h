@@ -41,8 +41,12 @@ struct boot_request {
 // Starts the handset's processes (the board; then, unless board_only, the
 // hive and the device manager with the driver's start-up) and returns once
 // it is up; false and a one-line reason when it could not (one already runs
-// there, say, or its hive is corrupt). When the start-up is still waiting
-// after startup_wait_ms, returns true with a `note` saying so.
+// there, say, or its hive is corrupt). Whatever the boot writes and cannot
+// (a module of DIR/lib, the hive's seed, a pid file, the log: a full disk)
+// fails it with the file and why, and so does a driver that the device
+// manager cannot run; nothing of the handset is left running then. When
+// the start-up is still waiting after startup_wait_ms, returns true with a
+// `note` saying so.
 bool handset_boot(const boot_request& request, std::string& error, std::string* note = nullptr);
 
 // Stops every process of the handset and removes its shared memory; the

@@ -46,27 +46,27 @@ template <typename F> F entry_point(void* module, const std::string& prefix, con
     return reinterpret_cast<F>(dlsym(module, (prefix + "_" + name).c_str()));
 }
 
-bool load(const std::string& dir, loaded_driver& d) {
+// Loads the driver and runs its Init and Open. False, with the line it
+// logged in `why`, when the driver cannot run: refused, missing, not
+// loadable, or its Init failed.
+bool load(const std::string& dir, loaded_driver& d, std::string& why) {
     const std::string who = d.entry.key + " (" + d.entry.dll + ")";
+    const auto failed = [&](const std::string& line) {
+        why = line;
+        handset_log(dir, "devmgr", line);
+        return false;
+    };
     std::string untrusted;
-    if (!library_file_name_check(d.entry.dll, untrusted)) {
-        handset_log(dir, "devmgr", "refused " + who + ": not a plain file name: " + untrusted);
-        return false;
-    }
-    if (!handset_module_trusted(dir, d.entry.dll, untrusted)) {
-        handset_log(dir, "devmgr", "refused " + who + ": " + untrusted);
-        return false;
-    }
+    if (!library_file_name_check(d.entry.dll, untrusted))
+        return failed("refused " + who + ": not a plain file name: " + untrusted);
+    if (!handset_module_trusted(dir, d.entry.dll, untrusted))
+        return failed("refused " + who + ": " + untrusted);
     const std::string path = handset_path(dir, kLibDir) + "/" + d.entry.dll;
-    if (access(path.c_str(), R_OK) != 0) {
-        handset_log(dir, "devmgr", "skipped " + who + ": not in the library directory");
-        return false;
-    }
+    if (access(path.c_str(), R_OK) != 0)
+        return failed("skipped " + who + ": not in the library directory");
     d.module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!d.module) {
-        handset_log(dir, "devmgr", "cannot load " + who + ": " + dlerror());
-        return false;
-    }
+    if (!d.module)
+        return failed("cannot load " + who + ": " + dlerror());
     auto init = entry_point<init_fn>(d.module, d.entry.prefix, "Init");
     auto open = entry_point<open_fn>(d.module, d.entry.prefix, "Open");
     if (!init) {
@@ -77,8 +77,8 @@ bool load(const std::string& dir, loaded_driver& d) {
     const std::u16string context = wide(d.entry.key);
     d.device = init(context.c_str(), nullptr);
     if (d.device == 0) {
-        handset_log(dir, "devmgr", d.entry.prefix + "_Init failed");
-        return true;
+        failed(d.entry.prefix + "_Init failed");
+        return true; // loaded: its tasks may run, and its Close and Deinit are called at the end
     }
     d.open = open ? open(d.device, 0, 0) : 0;
     handset_log(dir, "devmgr",
@@ -165,7 +165,13 @@ int device_manager_run(const std::string& dir, int ready_fd, int wait_fd) {
         return 1;
     segment_mapping handset = segment_map(dir);
     record_phase(handset, devmgr_phase::loading);
-    handset_log(dir, "devmgr", "started; " + std::to_string(entries.size()) + " built-in drivers");
+    if (!handset_log_written(dir, "devmgr",
+                             "started; " + std::to_string(entries.size()) + " built-in drivers",
+                             error)) {
+        member_say(ready_fd, error);
+        unlinkat(handle.fd(), kDevmgrPidFile, 0);
+        return 1;
+    }
     std::vector<loaded_driver> drivers;
     std::mutex loading;
     bool loaded = false;
@@ -190,11 +196,17 @@ int device_manager_run(const std::string& dir, int ready_fd, int wait_fd) {
         unlinkat(handle.fd(), kDevmgrPidFile, 0);
         _exit(0); // the drivers' tasks never end; do not run their modules' teardown under them
     });
+    // A driver that cannot run fails the boot with its reason: a handset
+    // whose time service did not start must not pass for one that runs.
     std::vector<loaded_driver> up;
+    std::string failure;
     for (const builtin_driver& e : entries) {
         loaded_driver d{e};
-        if (load(dir, d))
+        std::string why;
+        if (load(dir, d, why))
             up.push_back(d);
+        if (failure.empty())
+            failure = why;
     }
     {
         std::lock_guard guard(loading);
@@ -202,6 +214,11 @@ int device_manager_run(const std::string& dir, int ready_fd, int wait_fd) {
         loaded = true;
     }
     registry.reset();
+    if (!failure.empty()) {
+        member_say(ready_fd, failure);
+        kill(getpid(), SIGTERM); // the stopper closes the drivers and ends the process
+        stopper.join();
+    }
     record_phase(handset, devmgr_phase::up);
     member_report_up(ready_fd);
     stopper.join(); // it ends the process

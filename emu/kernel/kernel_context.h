@@ -36,13 +36,22 @@ namespace zel {
 using hive_runner = std::function<uint32_t(const std::function<uint32_t(hive&)>&)>;
 
 // Writes one line of the handset's log as `who` (handset_log.h).
-using log_writer = std::function<void(const char* who, const std::string& text)>;
+// False, with why, when the line could not be written (a full disk).
+using log_writer = std::function<bool(const char* who, const std::string& text, std::string& why)>;
 
 struct kernel_context {
     handset_segment& seg;
-    log_writer log;
+    log_writer log_line;
     hive_runner with_hive;
-    bool booted; // seg is a booted handset's (not a process's private one)
+    bool booted;     // seg is a booted handset's (not a process's private one)
+    std::string dir; // the handset's directory, for messages
+
+    // One line of the handset's log, for a handler that has nothing to do
+    // when it is lost.
+    void log(const char* who, const std::string& text) const {
+        std::string ignored;
+        log_line(who, text, ignored);
+    }
 };
 
 } // namespace zel

@@ -1,5 +1,6 @@
 // The segment's `kernel_misc` region: the platform clock and the time zone
-// the kernel keeps (platform_clock.h, time_zone.h). Zero at every boot.
+// the kernel keeps (platform_clock.h, time_zone.h), and the writes that did
+// not take (write_failures.h). Zero at every boot.
 #ifndef ZEL_EMU_KERNEL_KERNEL_MISC_H
 #define ZEL_EMU_KERNEL_KERNEL_MISC_H
 
@@ -18,17 +19,29 @@ struct platform_clock_state {
 };
 
 // A copy of the hive's time zone, read from the hive at the first use of a
-// boot. Every field is read and written under `lock`.
+// boot. Every field is read and written under `lock`. Each write takes a
+// ticket inside its hive transaction, so tickets follow the order of the
+// hive's commits; once its commit has succeeded it applies its value only
+// when no later commit's value is in the copy already.
 struct time_zone_state {
     kernel_lock lock;
-    uint32_t loaded;   // 1 once `info` and `daylight` hold the hive's
-    uint32_t daylight; // 1 while daylight saving is in effect
+    uint32_t loaded;                       // 1 once `info` and `daylight` hold the hive's
+    uint32_t daylight;                     // 1 while daylight saving is in effect
+    uint32_t issued;                       // the last ticket handed to a write
+    uint32_t info_ticket, daylight_ticket; // of the write each field holds
     TIME_ZONE_INFORMATION info;
+};
+
+struct write_failure_state {
+    kernel_lock lock;
+    std::atomic<uint32_t> count; // written under `lock`
+    char last[512];              // the last one's words, ended by a zero
 };
 
 struct kernel_misc_area {
     platform_clock_state clock;
     time_zone_state zone;
+    write_failure_state failures;
 };
 static_assert(sizeof(kernel_misc_area) <= kKernelMiscSize, "fits the kernel_misc region");
 

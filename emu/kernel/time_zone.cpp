@@ -1,6 +1,7 @@
 #include "time_zone.h"
 
 #include "kernel_misc.h"
+#include "write_failures.h"
 
 #include <cstring>
 
@@ -65,20 +66,46 @@ reg_value dword_of(uint32_t n) {
     return {REG_DWORD, {static_cast<uint8_t>(n), 0, 0, 0}};
 }
 
-// Writes one value and, inside the same hive transaction, applies `apply`
-// to the kernel's copy under its lock.
+// Whether `ticket` came after `held` (tickets wrap).
+bool later(uint32_t ticket, uint32_t held) {
+    return static_cast<int32_t>(ticket - held) > 0;
+}
+
+// Writes one value in a hive transaction that also takes a ticket, and
+// once the transaction has committed applies `apply` to the kernel's copy,
+// unless a later commit's value is there already (`field` is the ticket of
+// the value the copy holds). A write that fails changes nothing in the
+// copy: ERROR_SUCCESS, else the hive's code with its words in `why`.
 uint32_t write_value(const kernel_context& ctx, const char* name, const reg_value& value,
-                     const std::function<void(time_zone_state&)>& apply) {
+                     uint32_t time_zone_state::*field,
+                     const std::function<void(time_zone_state&)>& apply, std::string& why) {
     time_zone_state& zone = kernel_misc_of(ctx.seg).zone;
-    return ctx.with_hive([&](hive& h) {
-        return h.transaction([&] {
-            if (const uint32_t code = h.set(zone_key(), name, value))
-                return code;
+    uint32_t ticket = 0;
+    bool ran = false;
+    const uint32_t code = ctx.with_hive([&](hive& h) {
+        ran = true;
+        const uint32_t result = h.transaction([&] {
+            if (const uint32_t failed = h.set(zone_key(), name, value))
+                return failed;
             kernel_lock_held held(zone.lock);
-            apply(zone);
+            ticket = ++zone.issued;
             return ERROR_SUCCESS;
         });
+        if (result != ERROR_SUCCESS)
+            why = h.error();
+        return result;
     });
+    if (code != ERROR_SUCCESS) {
+        if (!ran)
+            why = hive_code_text(ctx.dir, code);
+        return code;
+    }
+    kernel_lock_held held(zone.lock);
+    if (later(ticket, zone.*field)) {
+        apply(zone);
+        zone.*field = ticket;
+    }
+    return ERROR_SUCCESS;
 }
 
 } // namespace
@@ -96,10 +123,14 @@ bool kernel_time_zone_write(const kernel_context& ctx, const TIME_ZONE_INFORMATI
     if (!ctx.booted || !load(ctx))
         return false;
     const TIME_ZONE_INFORMATION info = in; // the caller's record may change meanwhile
-    const uint32_t code = write_value(ctx, kTimeZoneInformation, binary_of(info),
-                                      [&](time_zone_state& zone) { zone.info = info; });
-    if (code != ERROR_SUCCESS)
+    std::string why;
+    const uint32_t code = write_value(
+        ctx, kTimeZoneInformation, binary_of(info), &time_zone_state::info_ticket,
+        [&](time_zone_state& zone) { zone.info = info; }, why);
+    if (code != ERROR_SUCCESS) {
+        kernel_write_failed(ctx, "kernel", "time zone not stored: " + why);
         return false;
+    }
     ctx.log("kernel", "time zone set: bias " + std::to_string(info.bias) + " min");
     return true;
 }
@@ -109,10 +140,16 @@ void kernel_daylight_set(const kernel_context& ctx, bool in_effect) {
         return;
     const uint32_t state = in_effect ? 1 : 0;
     const auto apply = [&](time_zone_state& zone) { zone.daylight = state; };
-    if (write_value(ctx, kTimeZoneDaylight, dword_of(state), apply) != ERROR_SUCCESS) {
+    std::string why;
+    const uint32_t code = write_value(ctx, kTimeZoneDaylight, dword_of(state),
+                                      &time_zone_state::daylight_ticket, apply, why);
+    if (code == ERROR_FILE_NOT_FOUND) { // no hive yet: nothing there to disagree with
         time_zone_state& zone = kernel_misc_of(ctx.seg).zone;
         kernel_lock_held held(zone.lock);
         apply(zone);
+    } else if (code != ERROR_SUCCESS) {
+        kernel_write_failed(ctx, "kernel", "daylight state not stored: " + why);
+        return;
     }
     ctx.log("kernel", in_effect ? "daylight saving in effect" : "daylight saving not in effect");
 }

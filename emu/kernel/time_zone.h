@@ -8,11 +8,13 @@
 //
 // and are read from there at the first use of each boot. A value that is
 // absent, or of the wrong size, counts as UTC (a record of zeros) and
-// standard time. Writes go to the hive and, inside the same hive write
-// transaction, to the kernel's copy, so that every process sees them at
-// once and the copy takes the writes of several processes in the order the
-// hive does; like every registry write they are durable once the registry
-// is flushed.
+// standard time. Writes go to the hive and, once the hive has committed
+// them, to the kernel's copy, so that every process sees them at once, the
+// copy takes the writes of several processes in the order the hive does
+// (time_zone_state's tickets), and a write the hive did not take (a full
+// disk, a damaged hive) leaves the copy as it was: the two never disagree.
+// Such a write is logged and counted (write_failures.h). Like every
+// registry write they are durable once the registry is flushed.
 //
 // Lock order: the hive (its write transaction) before the zone's lock;
 // never the other way round. None of these is called with the library's
@@ -35,8 +37,8 @@ uint32_t kernel_time_zone_read(const kernel_context& ctx, TIME_ZONE_INFORMATION&
 // False, nothing changed, when no handset is booted or the hive cannot be
 // written (there is none, or an error).
 bool kernel_time_zone_write(const kernel_context& ctx, const TIME_ZONE_INFORMATION& in);
-// The kernel takes the state even where the hive cannot be written (none
-// yet); nothing changes when the hive cannot be read.
+// The kernel takes the state also where there is no hive yet; nothing
+// changes when the hive cannot be read or does not take the write.
 void kernel_daylight_set(const kernel_context& ctx, bool in_effect);
 
 } // namespace zel

@@ -198,4 +198,28 @@ std::string handset_file_line(const dir_handle& dir, const char* name) {
     return text.substr(0, text.find('\n'));
 }
 
+bool handset_file_replace(const dir_handle& dir, const std::string& shown, const char* name,
+                          const std::string& text, std::string& why) {
+    const std::string tmp = std::string(name) + ".new";
+    const int fd = handset_file_open(dir, tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC);
+    bool ok = fd >= 0;
+    if (ok) {
+        const ssize_t written = write(fd, text.data(), text.size());
+        // A short write is what a full disk (or a file size limit) does.
+        int error = written < 0 ? errno : ENOSPC;
+        ok = written == static_cast<ssize_t>(text.size());
+        if (close(fd) != 0 && ok) {
+            ok = false;
+            error = errno;
+        }
+        errno = error;
+    }
+    ok = ok && renameat(dir.fd(), tmp.c_str(), dir.fd(), name) == 0;
+    if (ok)
+        return true;
+    why = "cannot write " + shown + "/" + name + ": " + std::strerror(errno);
+    unlinkat(dir.fd(), tmp.c_str(), 0);
+    return false;
+}
+
 } // namespace zel

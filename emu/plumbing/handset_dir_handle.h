@@ -77,6 +77,14 @@ int handset_own_file_open(const dir_handle& dir, const char* name);
 // through handset_own_file_open; empty when there is none.
 std::string handset_file_line(const dir_handle& dir, const char* name);
 
+// Writes `text` as the whole of the file `name` of `dir` (a pid file,
+// shm.name): under NAME.new, renamed into place, so that a reader sees the
+// old file or the new one. False, with nothing left behind and the reason
+// in `why` ("cannot write DIR/board.pid: No space left on device"; `shown`
+// is the directory's path), when it cannot be written whole.
+bool handset_file_replace(const dir_handle& dir, const std::string& shown, const char* name,
+                          const std::string& text, std::string& why);
+
 } // namespace zel
 
 #endif

@@ -27,6 +27,14 @@ void handset_log(const dir_handle& dir, const char* who, const std::string& text
 // The same into the directory at `dir`, opened for this one line.
 void handset_log(const std::string& dir, const char* who, const std::string& text);
 
+// The same, for a writer that must know the line is there (a boot's first
+// line): false, with why in `why` ("cannot write DIR/log: No space left on
+// device"), when the line could not be written whole.
+bool handset_log_written(const dir_handle& dir, const char* who, const std::string& text,
+                         std::string& why);
+bool handset_log_written(const std::string& dir, const char* who, const std::string& text,
+                         std::string& why);
+
 } // namespace zel
 
 #endif

@@ -33,22 +33,11 @@ int member_files_take(const dir_handle& dir, const std::string& shown, const mem
         close(fd);
         return -1;
     }
-    if (!member_file_write(dir, kind.pid_file, std::to_string(getpid()) + "\n")) {
-        error = "cannot write the handset's files in " + shown;
+    if (!handset_file_replace(dir, shown, kind.pid_file, std::to_string(getpid()) + "\n", error)) {
         close(fd);
         return -1;
     }
     return fd;
-}
-
-bool member_file_write(const dir_handle& dir, const char* name, const std::string& text) {
-    const std::string tmp = std::string(name) + ".new";
-    const int fd = handset_file_open(dir, tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC);
-    if (fd < 0)
-        return false;
-    const bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    close(fd);
-    return ok && renameat(dir.fd(), tmp.c_str(), dir.fd(), name) == 0;
 }
 
 void member_say(int fd, const std::string& line) {

@@ -29,10 +29,6 @@ sigset_t member_stop_signals_take();
 int member_files_take(const dir_handle& dir, const std::string& shown, const member_kind& kind,
                       std::string& error);
 
-// Writes `text` whole under a new name and renames it to `name`, through
-// the checked directory, so that a reader sees the old file or the new one.
-bool member_file_write(const dir_handle& dir, const char* name, const std::string& text);
-
 // One line to whoever started the member, on its ready pipe `fd`: a reason
 // it could not start, or "ok" once it is up. Nothing when there is none
 // (fd < 0).

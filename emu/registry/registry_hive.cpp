@@ -128,6 +128,13 @@ hive::~hive() {
 uint32_t hive::failed(int rc, const std::string& what) {
     error_ = "registry hive " + file_ + ": " + what + ": " +
              (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+    // SQLite says "disk I/O error" alike for a full disk, a file size limit
+    // and a failing device; the system's own error tells them apart.
+    const int primary = rc & 0xFF;
+    const int os_error = db_ ? sqlite3_system_errno(db_) : 0;
+    if (os_error &&
+        (primary == SQLITE_IOERR || primary == SQLITE_FULL || primary == SQLITE_CANTOPEN))
+        error_ += std::string(" (") + std::strerror(os_error) + ")";
     last_code_ = code_of(rc);
     return last_code_;
 }

@@ -18,6 +18,7 @@ void read_segment(handset_status& s, handset_segment& seg) {
     s.boot_utc_ns = seg.header.boot_utc_ns;
     s.lock = lock_holder_read(seg);
     s.lock_recoveries = seg.lock.recoveries.load();
+    s.failed_writes = kernel_write_failures(seg);
 }
 
 // Whether the board and the device manager run.

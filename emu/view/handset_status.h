@@ -11,6 +11,7 @@
 #ifndef ZEL_EMU_VIEW_HANDSET_STATUS_H
 #define ZEL_EMU_VIEW_HANDSET_STATUS_H
 
+#include "emu/kernel/write_failures.h"
 #include "emu/plumbing/handset_dir_handle.h"
 #include "emu/plumbing/segment_map.h"
 #include "lock_holder.h"
@@ -36,6 +37,9 @@ struct handset_status {
     int64_t boot_utc_ns = 0;      // host UTC when the time line was 0
     lock_holder lock;             // the interrupt lock's holder; tid 0 when free
     uint32_t lock_recoveries = 0; // locks taken over from a dead holder
+    // Writes of the handset's platform that did not take (a full disk, a
+    // damaged hive): how many since boot, and the last one's words.
+    write_failures failed_writes;
     // One line: what is wrong and the way out; empty when nothing is.
     std::string problem;
 };

@@ -8,14 +8,14 @@ namespace zel {
 
 namespace {
 
-void log_attached(const char* who, const std::string& text) {
-    handset_log(attached_dir(), who, text);
+bool log_attached(const char* who, const std::string& text, std::string& why) {
+    return handset_log_written(attached_dir(), who, text, why);
 }
 
 } // namespace
 
 kernel_context attached_kernel() {
-    return {*segment(), log_attached, with_attached_hive, segment_is_shared()};
+    return {*segment(), log_attached, with_attached_hive, segment_is_shared(), attached_dir()};
 }
 
 } // namespace zel

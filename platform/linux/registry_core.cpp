@@ -5,7 +5,10 @@
 // slot. Handles die with the connection they were opened on.
 #include "platform/core_registry.h"
 
+#include "attach.h"
+#include "emu/kernel/write_failures.h"
 #include "emu/registry/registry_text.h"
+#include "kernel_attached.h"
 #include "registry_process.h"
 
 #include <cstring>
@@ -155,7 +158,15 @@ extern "C" uint32_t core_reg_flush_key(core_hkey key) {
     hive* h = attached_hive(code);
     if (!key_of(key))
         return ERROR_INVALID_HANDLE;
-    if (!h) // nothing has been written where there is no hive yet
-        return code == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : code;
-    return h->flush();
+    if (!h && code == ERROR_FILE_NOT_FOUND) // nothing has been written where there is no hive yet
+        return ERROR_SUCCESS;
+    if (h)
+        code = h->flush();
+    // The caller goes on without a word (no result of a flush is used), so
+    // the handset's log says that what was written may not survive.
+    if (code != ERROR_SUCCESS)
+        kernel_write_failed(attached_kernel(), "registry",
+                            "registry not flushed: " +
+                                (h ? h->error() : hive_code_text(attached_dir(), code)));
+    return code;
 }

@@ -30,11 +30,13 @@ struct kernel_session {
     zel::kernel_context kernel;
 
     explicit kernel_session(const mapped_segment& mapped)
-        : kernel{mapped.segment(), log_to(mapped.dir()), hive_of(mapped.dir()), true} {}
+        : kernel{mapped.segment(), log_to(mapped.dir()), hive_of(mapped.dir()), true,
+                 mapped.dir().path()} {}
 
     static zel::log_writer log_to(const zel::dir_handle& dir) {
-        return
-            [&dir](const char* who, const std::string& text) { zel::handset_log(dir, who, text); };
+        return [&dir](const char* who, const std::string& text, std::string& why) {
+            return zel::handset_log_written(dir, who, text, why);
+        };
     }
     static zel::hive_runner hive_of(const zel::dir_handle& dir) {
         return [&dir](const std::function<uint32_t(zel::hive&)>& body) {
@@ -126,11 +128,17 @@ bool user_time_set(const zel::dir_handle& dir, const std::string& text,
     const zel::handset_status st = mapped.status();
     time_service_check(st, "hands the time to the modem");
     const kernel_session k(mapped);
+    const uint32_t mark = failed_writes_mark(mapped.segment());
     if (!zel::kernel_clock_set(k.kernel, t))
         fail("the platform clock refused " + zel::printable_text(text));
     if (status)
         *status = st;
-    return signal_in(k.kernel.seg, TIME_EVENT_NAME_SET_USER_TIME, time_event_thread_started(st));
+    const bool held =
+        signal_in(k.kernel.seg, TIME_EVENT_NAME_SET_USER_TIME, time_event_thread_started(st));
+    require_no_failed_write_since(mapped.segment(), mark,
+                                  "the platform clock is set to " + zel::printable_text(text) +
+                                      " UTC");
+    return held;
 }
 
 rtc_reading rtc_read(const zel::dir_handle& dir) {

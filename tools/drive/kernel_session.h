@@ -31,8 +31,10 @@ bool event_signal(const zel::dir_handle& dir, const std::string& name);
 // when no process of the handset had the event open (a board-only handset). Fails (argument)
 // for text that is not a date the clock can be set to, and, before
 // anything is changed, where the time service could not hand the time to
-// the modem (time_service_check). `status`, when given, gets the handset's
-// status as the check read it.
+// the modem (time_service_check); and, with the clock set, when a write
+// of the handset failed meanwhile (its note in the log, say, on a full
+// disk: require_no_failed_write_since). `status`, when given, gets the
+// handset's status as the check read it.
 bool user_time_set(const zel::dir_handle& dir, const std::string& text,
                    zel::handset_status* status = nullptr);
 

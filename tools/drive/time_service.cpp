@@ -1,11 +1,28 @@
 #include "time_service.h"
 
+#include "emu/kernel/write_failures.h"
 #include "emu/plumbing/handset_dir.h"
 #include "emu/plumbing/handset_segment.h"
 #include "emu/plumbing/printable_text.h"
+#include "emu/plumbing/segment_map.h"
 #include "handset_access.h"
 
 namespace zel::drive {
+
+uint32_t failed_writes_mark(zel::handset_segment& seg) {
+    return zel::kernel_write_failures(seg).count;
+}
+
+void require_no_failed_write_since(zel::handset_segment& seg, uint32_t mark,
+                                   const std::string& done) {
+    const zel::write_failures now = zel::kernel_write_failures(seg);
+    if (now.count == mark)
+        return;
+    const uint32_t more = now.count - mark - 1;
+    fail(
+        done + ", but a write of the handset failed: " + now.last +
+        (more ? " (and " + std::to_string(more) + " more: see the handset's log)" : std::string()));
+}
 
 zel::handset_status require_time_service(const zel::dir_handle& dir,
                                          const std::string& nothing_does) {

@@ -31,6 +31,20 @@ void time_service_check(const zel::handset_status& st, const std::string& nothin
 inline constexpr uint32_t kUserTimeDelayMs = 50;
 std::string user_time_handover_text(const zel::handset_status& st);
 
+// The count of the handset's failed writes so far (the time zone, the
+// daylight state, a registry flush, the platform clock's note:
+// emu/kernel/write_failures.h), taken by a command that waits for the
+// effect of what it hands over, before it hands it over.
+uint32_t failed_writes_mark(zel::handset_segment& seg);
+
+// Ends with the reason (exit 1) when a write of the handset failed since
+// `mark`, in whichever of its processes; `done` says what did happen ("the
+// platform clock is set to ..."). set-time checks this once its write is
+// made; a command that waits for network time to be applied checks it once
+// it has seen the effect.
+void require_no_failed_write_since(zel::handset_segment& seg, uint32_t mark,
+                                   const std::string& done);
+
 // Why no radio interface layer took a network time notification to the
 // handset of `st`, and the way out.
 std::string nitz_unregistered_text(const zel::handset_status& st);

@@ -69,6 +69,11 @@ record status_record(const zel::handset_status& s) {
     lock["holder"] = holder_record(s.lock);
     lock["taken_from_dead_holders"] = s.lock_recoveries;
     r["interrupt_lock"] = lock;
+    record failed;
+    failed["count"] = s.failed_writes.count;
+    if (s.failed_writes.count)
+        failed["last"] = s.failed_writes.last;
+    r["failed_writes"] = failed;
     return r;
 }
 
