@@ -17,6 +17,7 @@
 //   kernel_misc.h         the `kernel_misc` region: clock offset, time zone
 //   platform_clock.*      the platform clock on the sleep clock's time line
 //   time_zone.*           the time zone, kept in the hive and copied here
+//   write_failures.*      the platform's writes that did not take, counted
 //   civil_time.*          SYSTEMTIME and the platform's Gregorian calendar
 #ifndef ZEL_EMU_KERNEL_KERNEL_CONTEXT_H
 #define ZEL_EMU_KERNEL_KERNEL_CONTEXT_H
