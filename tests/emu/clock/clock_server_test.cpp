@@ -8,11 +8,17 @@
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sstream>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -171,6 +177,85 @@ TEST_F(ClockServer, AStoppedOrHaltedHandsetCostsTheOthersNothing) {
     a.reset();
     expect_counting(b, 100, "beside a halted board");
     EXPECT_EQ(server_pids().size(), 1u);
+}
+
+// A server that registers handsets and never ticks them
+// (tests/clients/stuck_clockd.cpp), a child of the test, listening in
+// `dir`; it writes a line for each registration it takes to `out`.
+class stuck_server {
+  public:
+    stuck_server(const std::string& dir, const std::string& out) : out_(out) {
+        mkdir(dir.c_str(), 0700);
+        pid_ = fork();
+        if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(fd, STDOUT_FILENO);
+            const std::string program = std::string(ZEL_BIN_DIR) + "/zel-stuck-clockd";
+            execl(program.c_str(), program.c_str(), dir.c_str(), "210",
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        const std::string socket = dir + "/clock-210us.sock";
+        EXPECT_TRUE(eventually([&] { return access(socket.c_str(), F_OK) == 0; }));
+    }
+    ~stuck_server() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    size_t registrations() const { return count_of(read_file(out_), "registered"); }
+
+  private:
+    std::string out_;
+    pid_t pid_ = -1;
+};
+
+// Registered, the board sees the count stand still and takes it back; a
+// second time, and the server is distrusted: tried again after a second,
+// then two, each registration and fall unlogged.
+TEST_F(ClockServer, AServerThatNeverTicksIsDistrustedAndTheLogSaysSoOnce) {
+    stuck_server stuck(server_dir, server_dir + "/../stuck.out");
+    live_board a(server_dir);
+    ASSERT_TRUE(eventually([&] { return stuck.registrations() >= 4; })) << a.log();
+    const std::string log = a.log();
+    EXPECT_EQ(count_of(log, "fell behind twice"), 1u) << log;
+    EXPECT_EQ(a.times_served(), 2u) << log;
+    EXPECT_EQ(count_of(log, "the clock server fell behind: the board ticks its clock again"), 1u)
+        << log;
+    expect_counting(a, 100, "ticked by the board");
+}
+
+// A directory the board cannot use for its servers: it says so once, ticks
+// its clock, and starts no server there.
+TEST_F(ClockServer, AServerDirectoryThatIsNotTheUsersAloneIsRefusedOnceInTheLog) {
+    const struct {
+        const char* reading;
+        std::function<void(const std::string&)> make;
+    } cases[] = {
+        {"writable by others",
+         [](const std::string& d) {
+             ASSERT_EQ(mkdir(d.c_str(), 0700), 0);
+             ASSERT_EQ(chmod(d.c_str(), 0777), 0);
+         }},
+        {"a file", [](const std::string& d) { std::ofstream(d) << "not a directory\n"; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reading);
+        c.make(server_dir);
+        {
+            live_board a(server_dir);
+            ASSERT_TRUE(eventually([&] {
+                return a.log().find("starts no clock server") != std::string::npos;
+            })) << a.log();
+            expect_counting(a, 300, "ticked by the board");
+            EXPECT_EQ(count_of(a.log(), "starts no clock server"), 1u) << a.log();
+            EXPECT_EQ(a.times_served(), 0u);
+        }
+        EXPECT_TRUE(server_pids().empty());
+        zel::test::remove_tree(server_dir);
+    }
 }
 
 TEST_F(ClockServer, OffMeansTheBoardTicksItself) {
