@@ -2,9 +2,12 @@
 // with a server directory of the test's own, so that killing its server
 // touches no other test's handsets.
 #include "emu/boot/handset_boot.h"
+#include "emu/clock/clock_server_link.h"
+#include "emu/clock/refusal_log.h"
 #include "emu/plumbing/segment_map.h"
 #include "support/child_process.h"
 #include "support/handset_fixture.h"
+#include "support/raw_connection.h"
 
 #include <chrono>
 #include <csignal>
@@ -14,7 +17,9 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <sstream>
+#include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -68,6 +73,10 @@ class live_board {
     uint32_t count() const { return mapping_.segment->clock.count(); }
     zel::sleep_clock_page& clock() { return mapping_.segment->clock; }
     std::string log() const { return read_file(dir_ + "/log"); }
+    std::string shm_name() const {
+        std::string name = read_file(dir_ + "/shm.name");
+        return name.substr(0, name.find('\n'));
+    }
     size_t times_served() const { return count_of(log(), "clock ticked by the clock server"); }
     pid_t pid() const {
         pid_t p = 0;
@@ -177,6 +186,88 @@ TEST_F(ClockServer, AStoppedOrHaltedHandsetCostsTheOthersNothing) {
     a.reset();
     expect_counting(b, 100, "beside a halted board");
     EXPECT_EQ(server_pids().size(), 1u);
+}
+
+bool segment_exists(const std::string& name) {
+    const int fd = shm_open(name.c_str(), O_RDONLY, 0);
+    if (fd >= 0)
+        close(fd);
+    return fd >= 0;
+}
+
+// Cutting one handset's segment short (its own user may) makes any access
+// to the cut part fault; the server drops that handset alone and serves
+// the others on, and halt removes what the damaged handset left.
+TEST_F(ClockServer, ATruncatedSegmentCostsOnlyItsOwnHandset) {
+    live_board damaged(server_dir), b(server_dir);
+    ASSERT_TRUE(eventually([&] { return damaged.times_served() >= 1 && b.times_served() >= 1; }));
+    const std::string name = damaged.shm_name();
+    const int fd = shm_open(name.c_str(), O_RDWR, 0);
+    ASSERT_GE(fd, 0) << name;
+    ASSERT_EQ(ftruncate(fd, 0), 0);
+    close(fd);
+    ASSERT_TRUE(eventually([&] {
+        return server_log().find("its segment is damaged") != std::string::npos;
+    })) << server_log()
+        << b.log();
+    expect_counting(b, 100, "beside a damaged handset");
+    EXPECT_EQ(b.log().find("the clock server is gone"), std::string::npos) << b.log();
+    EXPECT_EQ(server_pids().size(), 1u) << server_log();
+    damaged.halt();
+    EXPECT_FALSE(segment_exists(name));
+}
+
+// A handset's segment, open as its board passes it to its server.
+int segment_fd_of(const live_board& b) {
+    return shm_open(b.shm_name().c_str(), O_RDWR | O_CLOEXEC, 0);
+}
+
+// A peer that connects and says nothing holds up no registration; the
+// server refuses it after a while and says so in its log.
+TEST_F(ClockServer, AnIdlePeerDelaysNoRegistration) {
+    live_board a(server_dir);
+    ASSERT_TRUE(eventually([&] { return a.times_served() >= 1; }));
+    const int idle = zel::test::connect_raw(server_dir, "clock-210us.sock");
+    ASSERT_GE(idle, 0);
+    const int fd = segment_fd_of(a);
+    ASSERT_GE(fd, 0);
+    std::string error;
+    bool nobody = false;
+    const int connection = zel::clock_server_register(server_dir, 210, fd, error, nobody);
+    EXPECT_GE(connection, 0) << error;
+    EXPECT_TRUE(eventually([&] {
+        return server_log().find("sent no registration within") != std::string::npos;
+    })) << server_log();
+    char answer[128] = {};
+    EXPECT_GT(recv(idle, answer, sizeof answer - 1, MSG_DONTWAIT), 0);
+    EXPECT_EQ(std::string(answer).rfind("error: sent no registration", 0), 0u) << answer;
+    EXPECT_TRUE(zel::test::closed_by_server(idle));
+    for (int f : {connection, fd, idle})
+        if (f >= 0)
+            close(f);
+}
+
+// Each refused registration is logged with its reason, up to a bound a
+// minute, however often a peer asks.
+TEST_F(ClockServer, RefusedRegistrationsAreLoggedWithinABound) {
+    live_board a(server_dir), manual(server_dir, zel::clock_mode::manual);
+    ASSERT_TRUE(eventually([&] { return a.times_served() >= 1; }));
+    const int manual_fd = segment_fd_of(manual);
+    ASSERT_GE(manual_fd, 0);
+    std::string error;
+    bool nobody = false;
+    EXPECT_LT(zel::clock_server_register(server_dir, 210, manual_fd, error, nobody), 0);
+    EXPECT_NE(error.find("a manual clock"), std::string::npos) << error;
+    ASSERT_TRUE(eventually([&] {
+        return server_log().find("refused a registration: pid ") != std::string::npos &&
+               server_log().find("a manual clock") != std::string::npos;
+    })) << server_log();
+    for (int i = 0; i < 3 * zel::kRefusalsLogged; ++i)
+        zel::clock_server_register(server_dir, 210, manual_fd, error, nobody);
+    close(manual_fd);
+    EXPECT_EQ(count_of(server_log(), "refused a registration"),
+              static_cast<size_t>(zel::kRefusalsLogged))
+        << server_log();
 }
 
 // A server that registers handsets and never ticks them
