@@ -3,10 +3,12 @@
 #include "clock_anchor.h"
 #include "emu/plumbing/futex.h"
 
-#include <chrono>
+#include <climits>
 #include <ctime>
+#include <linux/futex.h>
 #include <sys/eventfd.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace zel {
@@ -16,6 +18,20 @@ namespace {
 timespec at_ns(uint64_t ns) {
     return timespec{static_cast<time_t>(ns / 1'000'000'000u),
                     static_cast<long>(ns % 1'000'000'000u)};
+}
+
+// The clock thread's sleep while served: a futex of this process alone
+// (the private variant costs less to wake), with an absolute deadline on
+// the host's monotonic clock.
+void wait_until(std::atomic<uint32_t>& word, uint32_t expected, uint64_t deadline_ns) {
+    const timespec due = at_ns(deadline_ns);
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAIT_BITSET_PRIVATE, expected,
+            &due, nullptr, FUTEX_BITSET_MATCH_ANY);
+}
+
+void wake_all(std::atomic<uint32_t>& word) {
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr,
+            nullptr, 0);
 }
 
 void signal_event(int fd) {
@@ -43,8 +59,7 @@ sleep_clock_device::sleep_clock_device(sleep_clock_page& page, clock_mode mode,
 
 sleep_clock_device::~sleep_clock_device() {
     stop_.store(true);
-    { std::lock_guard guard(state_mutex_); }
-    state_changed_.notify_all();
+    wake_all(served_);
     if (wake_fd_ >= 0)
         signal_event(wake_fd_);
     if (link_thread_.joinable())
@@ -95,30 +110,35 @@ void sleep_clock_device::run() {
 
 // While a server ticks the page: looks every kServedWatchNs whether it keeps
 // up, and when it does not, takes the clock back and ticks it at once, then
-// tells the link. False when no server ticks the page.
+// tells the link. False when no server ticks the page. The looks fall on
+// whole multiples of kServedWatchNs of the host clock, so that the boards
+// of a host wake together, which costs each less than waking alone.
 bool sleep_clock_device::watch_served() {
-    std::unique_lock state(state_mutex_);
-    if (!served_)
+    if (served_.load() == 0)
         return false;
-    const auto look = std::chrono::nanoseconds(kServedWatchNs);
-    while (!state_changed_.wait_for(state, look, [&] { return !served_ || stop_.load(); })) {
+    uint64_t look = host_mono_ns() / kServedWatchNs * kServedWatchNs;
+    while (served_.load() == 1 && !stop_.load()) {
+        look += kServedWatchNs;
+        while (served_.load() == 1 && !stop_.load() && host_mono_ns() < look)
+            wait_until(served_, 1, look);
+        // The anchor is read without the lock first: one read while the
+        // board changes it may show a lag that is not there, which the
+        // look under the lock then does not.
+        if (served_.load() != 1 || stop_.load() || clock_lag_ns(page_) <= kMaxServedLagNs)
+            continue;
         std::lock_guard guard(mutex_);
-        if (clock_lag_ns(page_) > kMaxServedLagNs) {
-            served_ = false;
+        uint32_t served = 1;
+        if (clock_lag_ns(page_) > kMaxServedLagNs && served_.compare_exchange_strong(served, 0)) {
             tick_locked();
             signal_event(taken_fd_);
-            break;
         }
     }
     return true;
 }
 
 void sleep_clock_device::set_served(bool served) {
-    {
-        std::lock_guard guard(state_mutex_);
-        served_ = served;
-    }
-    state_changed_.notify_all();
+    served_.store(served ? 1 : 0);
+    wake_all(served_);
 }
 
 void sleep_clock_device::set(uint32_t count) {

@@ -24,7 +24,6 @@
 #include "emu/plumbing/handset_segment.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -38,11 +37,15 @@ class server_trust;
 // period is a boot option; bench/bench_sleep_clock.cpp measures its cost.
 inline constexpr uint32_t kDefaultUpdatePeriodUs = 210;
 
-// Each look is one wake of the board (6 to 14 µs of CPU on our machines),
-// twenty a second: twenty served boards wake 400 times a second in all,
-// where one board ticking its own clock at 210 µs wakes 4,762 times.
-inline constexpr uint64_t kServedWatchNs = 50'000'000;
-inline constexpr uint64_t kMaxServedLagNs = 20'000'000;
+// A count stands still at most 75 ms because of its server. Each look is
+// one wake of the board (about 20 µs of CPU on our machines for a board
+// that has slept, a third of a bare wake-up's 6 to 14 µs for a thread that
+// wakes every period), 17 a second: twenty served boards wake 333 times a
+// second in all, where one board ticking its own clock at 210 µs wakes
+// 4,762 times. The lag allowed is 71 periods of 210 µs, which a server with
+// the real-time priority it asks for does not reach unless it is stopped.
+inline constexpr uint64_t kServedWatchNs = 60'000'000;
+inline constexpr uint64_t kMaxServedLagNs = 15'000'000;
 
 // Where a live clock may be handed to a clock server.
 struct clock_server_place {
@@ -85,9 +88,9 @@ class sleep_clock_device {
     std::atomic<bool> stop_{false};
     int wake_fd_ = -1;  // an eventfd: stop
     int taken_fd_ = -1; // an eventfd: the clock thread took the clock back from the server
-    std::mutex state_mutex_;
-    std::condition_variable state_changed_;
-    bool served_ = false; // guarded by state_mutex_: a server ticks the page
+    // 1 while a server ticks the page; a futex the clock thread sleeps on
+    // meanwhile, woken when it changes and when the board halts.
+    std::atomic<uint32_t> served_{0};
     std::thread thread_;
     std::thread link_thread_;
 };
