@@ -2,7 +2,6 @@
 
 #include "clock_anchor.h"
 #include "clock_server_link.h"
-#include "emu/plumbing/handset_dir.h"
 #include "emu/plumbing/handset_log.h"
 #include "emu/plumbing/local_channel.h"
 #include "emu/plumbing/segment_map.h"
@@ -22,7 +21,6 @@
 #include <pthread.h>
 #include <sched.h>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -126,7 +124,7 @@ class clock_server {
     void tick_all(std::vector<served_page>& pages);
     void take(int listener);
     bool admit(int connection);
-    void refuse(int connection, const std::string& why);
+    void refuse(int connection, const std::string& why, pid_t peer = 0);
     void expire_pending();
     void drop(int connection);
     void drop_damaged();
@@ -248,7 +246,7 @@ bool clock_server::admit(int connection) {
     if (fd >= 0)
         close(fd);
     if (!mapping) {
-        refuse(connection, "pid " + std::to_string(cred.pid) + ": " + why);
+        refuse(connection, why, cred.pid);
         return true;
     }
     {
@@ -265,11 +263,12 @@ bool clock_server::admit(int connection) {
     return true;
 }
 
-void clock_server::refuse(int connection, const std::string& why) {
+// Answers "error: WHY" and closes; the log names the peer when it is known.
+void clock_server::refuse(int connection, const std::string& why, pid_t peer) {
     const std::string answer = "error: " + why;
     send(connection, answer.data(), answer.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
     close(connection);
-    refusals_.refused(why);
+    refusals_.refused(peer > 0 ? "pid " + std::to_string(peer) + ": " + why : why);
 }
 
 void clock_server::expire_pending() {

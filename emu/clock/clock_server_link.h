@@ -16,8 +16,11 @@
 // and ticks it until the board closes the connection (or dies). The server
 // sends one byte, 'e', when the page's enable bit no longer matches its
 // anchor, which only the board may change. Nothing the server does can
-// stall a board: a board whose server is gone, or falls behind, takes its
-// clock back at once (emu/clock/sleep_clock_device.h).
+// stall a board: a board whose server is gone takes its clock back at once,
+// and one whose server falls behind within kServedWatchNs + kMaxServedLagNs
+// (emu/clock/sleep_clock_device.h). The servers log (DIR/log) their start
+// and end, every registration they refuse (bounded, emu/clock/refusal_log.h)
+// and every handset they drop.
 #ifndef ZEL_EMU_CLOCK_CLOCK_SERVER_LINK_H
 #define ZEL_EMU_CLOCK_CLOCK_SERVER_LINK_H
 

@@ -38,12 +38,12 @@ class server_trust;
 inline constexpr uint32_t kDefaultUpdatePeriodUs = 210;
 
 // A count stands still at most 75 ms because of its server. Each look is
-// one wake of the board (about 20 µs of CPU on our machines for a board
-// that has slept, a third of a bare wake-up's 6 to 14 µs for a thread that
-// wakes every period), 17 a second: twenty served boards wake 333 times a
-// second in all, where one board ticking its own clock at 210 µs wakes
-// 4,762 times. The lag allowed is 71 periods of 210 µs, which a server with
-// the real-time priority it asks for does not reach unless it is stopped.
+// one wake of the board (15 to 25 µs of CPU on our machines for a board
+// that has slept, against 6 to 14 µs for a thread that wakes every period),
+// 17 a second: twenty served boards wake 333 times a second in all, where
+// one board ticking its own clock at 210 µs wakes 4,762 times. The lag
+// allowed is 71 periods of 210 µs, which a server with the real-time
+// priority it asks for does not reach unless it is stopped.
 inline constexpr uint64_t kServedWatchNs = 60'000'000;
 inline constexpr uint64_t kMaxServedLagNs = 15'000'000;
 
