@@ -6,6 +6,8 @@
 #include <climits>
 #include <ctime>
 #include <linux/futex.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/eventfd.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
@@ -85,9 +87,14 @@ void sleep_clock_device::announce_change() {
 }
 
 // The board's own clock thread: once per period while no server ticks the
-// page, and the server's watch while one does.
+// page, and the server's watch while one does. Where the user may have a
+// real-time priority, the lowest one wakes it on time on a busy host, as
+// it does the server's (a few µs a wake): a look that a loaded host wakes
+// tens of ms late would let a count stand still past its bound.
 void sleep_clock_device::run() {
     prctl(PR_SET_TIMERSLACK, 1UL); // wake on the period, not 50 µs after it
+    const sched_param rt{sched_get_priority_min(SCHED_FIFO)};
+    pthread_setschedparam(pthread_self(), SCHED_FIFO, &rt);
     const uint64_t period_ns = static_cast<uint64_t>(page_.update_period_us) * 1000u;
     uint64_t next = host_mono_ns();
     while (!stop_.load(std::memory_order_relaxed)) {
