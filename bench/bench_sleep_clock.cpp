@@ -3,9 +3,12 @@
 // BM_sleep_clock_live/update_us:N: one board ticking its own clock
 // (--clock-server off) with update period N. BM_sleep_clock_farm/handsets:N:
 // N whole live handsets of the default period, ticked by one clock server
-// of their own (a server directory of the benchmark's); the CPU is the
-// boards' and the server's. BM_sleep_clock_manual: a
-// board with no clock thread, the rest of a board's cost.
+// of their own (a server directory of the benchmark's); the CPU is that of
+// every process of theirs (board and device manager) and the server's, and
+// beside it (peer_cpu_pct) that of a bare sleep loop of the same period
+// running in the same window, with their ratio (cpu_ratio, from the CPU
+// clocks). BM_sleep_clock_manual: a board with no clock thread, the rest of
+// a board's cost.
 //
 // CPU: the boards' (and the server's) user + system time from
 // /proc/PID/stat over kCpuSeconds of wall time (cpu_pct, percent of one
@@ -26,7 +29,9 @@
 // BM_peer_sleep_loop is a bare thread that wakes on the same schedule: the
 // part of the cost that sleeping and waking take by themselves.
 #include "bench_handset.h"
+#include "clock_farm.h"
 #include "emu/clock/clock_server_link.h"
+#include "emu/clock/sleep_clock_device.h"
 #include "emu/plumbing/segment_map.h"
 #include "thread_team.h"
 
@@ -113,6 +118,35 @@ class cpu_meter {
     std::vector<cpu_reading> start_;
     uint64_t w0_ = 0;
 };
+
+// A thread of its own that sleeps to absolute deadlines `period_ns` apart
+// for `seconds`, with the clock thread's timer slack, and does nothing
+// else: its CPU time over the wall time, the share of one core that waking
+// up once a period costs by itself.
+double sleep_loop_cpu(long period_ns, double seconds) {
+    double cpu = 0;
+    std::thread sleeper([&] {
+        prctl(PR_SET_TIMERSLACK, 1UL);
+        timespec c0, c1, next;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c0);
+        const uint64_t w0 = zel::bench::mono_ns();
+        const uint64_t end = w0 + static_cast<uint64_t>(seconds * 1e9);
+        clock_gettime(CLOCK_MONOTONIC, &next);
+        while (zel::bench::mono_ns() < end) {
+            next.tv_nsec += period_ns;
+            while (next.tv_nsec >= 1'000'000'000) {
+                next.tv_nsec -= 1'000'000'000;
+                ++next.tv_sec;
+            }
+            clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+        }
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c1);
+        const double cpu_ns = (c1.tv_sec - c0.tv_sec) * 1e9 + (c1.tv_nsec - c0.tv_nsec);
+        cpu = cpu_ns / static_cast<double>(zel::bench::mono_ns() - w0);
+    });
+    sleeper.join();
+    return cpu;
+}
 
 struct lag_figures {
     double median_us = 0, p99_us = 0, p999_us = 0, max_us = 0;
@@ -211,12 +245,22 @@ void report(benchmark::State& state, std::pair<double, double> cpu, const lag_fi
     }
 }
 
-// Boots `count` boards with `options` (whole handsets, with their device
-// managers' start-up done, when `whole`), lets them settle, and measures them
-// (and `extra` pids, looked up once they are up) as the file's comment says.
+// What a measurement of boards takes besides them: whole handsets (with
+// their device managers' start-up done, and every process of theirs
+// measured), more processes to measure (looked up once the boards are up),
+// what a board must show before the measurement starts, and whether the
+// bare sleep loop runs beside the boards during the CPU window.
+struct measure_extras {
+    bool whole = false;
+    std::function<std::vector<pid_t>()> more_pids;
+    std::function<bool(const zel::bench::booted_board&)> ready;
+    bool peer_in_window = false;
+};
+
+// Boots `count` boards with `options`, lets them settle, and measures them
+// as the file's comment says.
 void measure_boards(benchmark::State& state, const zel::board_options& options, int count,
-                    bool whole = false, const std::function<std::vector<pid_t>()>& extra = {},
-                    const std::function<bool(const zel::bench::booted_board&)>& ready = {}) {
+                    const measure_extras& extras = {}) {
     std::vector<std::unique_ptr<zel::bench::booted_board>> boards;
     std::vector<zel::segment_mapping> mappings;
     std::vector<pid_t> pids;
@@ -226,7 +270,7 @@ void measure_boards(benchmark::State& state, const zel::board_options& options, 
             zel::segment_unmap(m);
     };
     for (int i = 0; i < count; ++i) {
-        boards.push_back(std::make_unique<zel::bench::booted_board>(options, whole));
+        boards.push_back(std::make_unique<zel::bench::booted_board>(options, extras.whole));
         if (!boards.back()->up()) {
             undo();
             state.SkipWithError(("boot failed: " + boards.back()->error()).c_str());
@@ -238,21 +282,30 @@ void measure_boards(benchmark::State& state, const zel::board_options& options, 
             state.SkipWithError("cannot map a handset's segment");
             return;
         }
-        pids.push_back(boards.back()->pid());
         clocks.push_back(&mappings.back().segment->clock);
     }
     const uint64_t give_up = zel::bench::mono_ns() + 10'000'000'000;
     for (const auto& b : boards)
-        while (ready && !ready(*b) && zel::bench::mono_ns() < give_up)
+        while (extras.ready && !extras.ready(*b) && zel::bench::mono_ns() < give_up)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::this_thread::sleep_for(std::chrono::duration<double>(kSettleSeconds));
-    if (extra)
-        for (pid_t p : extra())
+    for (const auto& b : boards)
+        for (pid_t p : extras.whole ? zel::bench::handset_pids(*b) : std::vector<pid_t>{b->pid()})
+            pids.push_back(p);
+    if (extras.more_pids)
+        for (pid_t p : extras.more_pids())
             pids.push_back(p);
     const bool live = options.mode == zel::clock_mode::live;
     std::pair<double, double> cpu{-1, -1};
+    double peer_cpu = -1;
+    const long period_ns =
+        long{options.update_period_us ? options.update_period_us : zel::kDefaultUpdatePeriodUs} *
+        1000;
     lag_figures lag;
     for (auto _ : state) {
+        std::thread peer;
+        if (extras.peer_in_window)
+            peer = std::thread([&] { peer_cpu = sleep_loop_cpu(period_ns, kCpuSeconds); });
         cpu_meter meter(pids);
         if (live) {
             lag = sample_lag(clocks, kSampleSeconds, [&] { cpu = meter.percent(); });
@@ -260,6 +313,8 @@ void measure_boards(benchmark::State& state, const zel::board_options& options, 
             std::this_thread::sleep_for(std::chrono::duration<double>(kCpuSeconds));
             cpu = meter.percent();
         }
+        if (peer.joinable())
+            peer.join();
         state.SetIterationTime(live ? kSampleSeconds : kCpuSeconds);
     }
     undo();
@@ -268,6 +323,10 @@ void measure_boards(benchmark::State& state, const zel::board_options& options, 
         return;
     }
     report(state, cpu, live ? &lag : nullptr);
+    if (peer_cpu > 0) {
+        state.counters["peer_cpu_pct"] = peer_cpu * 100;
+        state.counters["cpu_ratio"] = cpu.second / (peer_cpu * 100);
+    }
 }
 
 void BM_sleep_clock_live(benchmark::State& state) {
@@ -286,38 +345,21 @@ BENCHMARK(BM_sleep_clock_live)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// The server that ticks the farm: the holder of its lock, named in its log.
-std::vector<pid_t> server_pids(const std::string& dir) {
-    std::vector<pid_t> pids;
-    std::ifstream log(dir + "/log");
-    for (std::string line; std::getline(log, line);)
-        if (auto at = line.find("clockd: pid ");
-            at != std::string::npos && line.find(" serves ") != std::string::npos)
-            pids.push_back(static_cast<pid_t>(std::stol(line.substr(at + 12))));
-    return pids;
-}
-
-bool served(const zel::bench::booted_board& b) {
-    std::ifstream log(b.dir() + "/log");
-    for (std::string line; std::getline(log, line);)
-        if (line.find("clock ticked by the clock server") != std::string::npos)
-            return true;
-    return false;
-}
-
 void BM_sleep_clock_farm(benchmark::State& state) {
     const std::string servers = zel::bench::make_temp_dir();
     zel::board_options options;
     options.clock_server = servers + "/clocks";
-    measure_boards(
-        state, options, static_cast<int>(state.range(0)), true,
-        [&] {
-            std::vector<pid_t> p = server_pids(options.clock_server);
-            if (p.size() != 1)
-                state.SkipWithError("not one clock server for the farm");
-            return p;
-        },
-        served);
+    measure_extras extras;
+    extras.whole = true;
+    extras.more_pids = [&] {
+        std::vector<pid_t> p = zel::bench::clock_server_pids(options.clock_server);
+        if (p.size() != 1)
+            state.SkipWithError("not one clock server for the farm");
+        return p;
+    };
+    extras.ready = zel::bench::clock_served;
+    extras.peer_in_window = true;
+    measure_boards(state, options, static_cast<int>(state.range(0)), extras);
     std::this_thread::sleep_for(std::chrono::seconds(4)); // the idle server exits
     std::error_code ec;
     std::filesystem::remove_all(servers, ec);
@@ -337,26 +379,7 @@ void BM_peer_sleep_loop(benchmark::State& state) {
     const long period_ns = static_cast<long>(state.range(0)) * 1000;
     double cpu = 0;
     for (auto _ : state) {
-        std::thread sleeper([&] {
-            prctl(PR_SET_TIMERSLACK, 1UL);
-            timespec c0, c1, next;
-            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c0);
-            const uint64_t w0 = zel::bench::mono_ns();
-            const uint64_t end = w0 + static_cast<uint64_t>(kPeerSeconds * 1e9);
-            clock_gettime(CLOCK_MONOTONIC, &next);
-            while (zel::bench::mono_ns() < end) {
-                next.tv_nsec += period_ns;
-                while (next.tv_nsec >= 1'000'000'000) {
-                    next.tv_nsec -= 1'000'000'000;
-                    ++next.tv_sec;
-                }
-                clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
-            }
-            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c1);
-            const double cpu_ns = (c1.tv_sec - c0.tv_sec) * 1e9 + (c1.tv_nsec - c0.tv_nsec);
-            cpu = cpu_ns / static_cast<double>(zel::bench::mono_ns() - w0);
-        });
-        sleeper.join();
+        cpu = sleep_loop_cpu(period_ns, kPeerSeconds);
         state.SetIterationTime(kPeerSeconds);
     }
     state.counters["cpu_pct"] = cpu * 100;

@@ -15,13 +15,10 @@ namespace zel {
 
 namespace {
 
-// The board pid in the header of the segment open on `fd`, when the
-// segment is a handset's of this user made at boot `boot_id`; else 0.
+// The board pid in the header of the segment open on `fd`, a handset's
+// size at least, when it carries the mark and the boot id `boot_id` of a
+// handset's; else 0.
 uint32_t board_of(int fd, uint64_t boot_id) {
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
-        (st.st_mode & 077) != 0 || st.st_size < static_cast<off_t>(sizeof(handset_segment)))
-        return 0;
     void* p = mmap(nullptr, sizeof(handset_segment), PROT_READ, MAP_SHARED, fd, 0);
     if (p == MAP_FAILED)
         return 0;
@@ -31,12 +28,24 @@ uint32_t board_of(int fd, uint64_t boot_id) {
     return board;
 }
 
+// A segment of this user's alone is left over when the board named in it
+// no longer runs, or when it was cut short: shorter than a handset's, it
+// names no board, and no handset can use it (the board that made it faults
+// at its next access, and every other opener refuses it).
 bool is_leftover(const std::string& name, uint64_t boot_id) {
     const int fd = shm_open(name.c_str(), O_RDONLY | O_CLOEXEC, 0);
     if (fd < 0)
         return false;
-    const uint32_t board = board_of(fd, boot_id);
+    struct stat st {};
+    const bool own = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+                     (st.st_mode & 077) == 0;
+    const bool cut_short = st.st_size < static_cast<off_t>(sizeof(handset_segment));
+    const uint32_t board = own && !cut_short ? board_of(fd, boot_id) : 0;
     close(fd);
+    if (!own)
+        return false;
+    if (cut_short)
+        return true;
     std::string why;
     return board > 0 && board <= INT_MAX &&
            !process_runs(static_cast<pid_t>(board), kBoardMember.program, geteuid(), why);

@@ -10,9 +10,10 @@
 namespace zel {
 
 // Removes DIR/shm.name, and the segment it names when that has this user's
-// handset form (handset_shm_name.h), is this user's alone, carries the
-// handset's magic and the boot id of its name, and the board that made it
-// no longer runs.
+// handset form (handset_shm_name.h), is this user's alone, and either
+// carries the handset's magic and the boot id of its name and the board
+// that made it no longer runs, or was cut short (smaller than a handset's
+// segment, which no handset can use).
 void remove_leftover_segment(const dir_handle& dir);
 
 } // namespace zel

@@ -2,10 +2,11 @@
 
 #include "clock_anchor.h"
 #include "clock_server_link.h"
-#include "emu/plumbing/handset_dir.h"
 #include "emu/plumbing/handset_log.h"
 #include "emu/plumbing/local_channel.h"
 #include "emu/plumbing/segment_map.h"
+#include "refusal_log.h"
+#include "segment_slots.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -20,7 +21,6 @@
 #include <pthread.h>
 #include <sched.h>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -35,19 +35,35 @@ namespace {
 constexpr uint64_t kIdleExitNs = 3'000'000'000; // no handset for this long: exit
 constexpr int kPollMs = 500;
 constexpr size_t kMapSize = offsetof(handset_segment, header) + sizeof(kernel_header);
+constexpr size_t kMaxHandsets = 4096;
+// A connection that has not sent its registration this long after it was
+// accepted is refused; at most kMaxPending wait at once, a newcomer taking
+// the place of the one that waited longest, so that idle peers never keep
+// a board out.
+constexpr uint64_t kRegisterWaitNs = 1'000'000'000;
+constexpr size_t kMaxPending = 16;
+
+struct pending_peer {
+    int connection;
+    uint64_t since;
+};
 
 struct served_page {
     int connection = -1;
-    void* mapping = nullptr;
+    size_t slot = kNoSlot; // where its segment is mapped (emu/clock/segment_slots.h)
+    uint32_t board_pid = 0;
     sleep_clock_page* page = nullptr;
     // The generation whose enable change the board was told of; odd, so
     // never a real one, until the first.
     uint32_t told = UINT32_MAX;
 };
 
-// The handset's segment, as passed by its board, with the registration's
-// text; -1 when the packet carried no descriptor.
-int receive_segment(int connection, std::string& text) {
+// Reads the registration: its text, and the handset's segment passed with
+// it (`fd`, -1 when the packet carried none). The packet's length, 0 when
+// the peer closed, -1 (errno) when nothing could be read, EAGAIN when
+// nothing came yet.
+ssize_t receive_registration(int connection, std::string& text, int& fd) {
+    fd = -1;
     char buf[64];
     iovec iov{buf, sizeof buf};
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
@@ -56,33 +72,31 @@ int receive_segment(int connection, std::string& text) {
     msg.msg_iovlen = 1;
     msg.msg_control = control;
     msg.msg_controllen = sizeof control;
-    const ssize_t n = recvmsg(connection, &msg, MSG_CMSG_CLOEXEC);
+    const ssize_t n = recvmsg(connection, &msg, MSG_CMSG_CLOEXEC | MSG_DONTWAIT);
     if (n <= 0)
-        return -1;
+        return n;
     text.assign(buf, static_cast<size_t>(n));
     const cmsghdr* c = CMSG_FIRSTHDR(&msg);
-    if (!c || c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS)
-        return -1;
-    int fd;
-    std::memcpy(&fd, CMSG_DATA(c), sizeof fd);
-    return fd;
+    if (c && c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS)
+        std::memcpy(&fd, CMSG_DATA(c), sizeof fd);
+    return n;
 }
 
 // Maps the clock page and the kernel header of a segment that is this
 // user's, of the layout this server knows, with a live clock of the
-// server's period.
-void* map_segment(int fd, uint32_t period_us, std::string& why) {
+// server's period, into a slot of `slots`.
+void* map_segment(segment_slots& slots, int fd, uint32_t period_us, size_t& slot,
+                  std::string& why) {
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
         static_cast<size_t>(st.st_size) < sizeof(handset_segment)) {
         why = "not a handset segment of this user";
         return nullptr;
     }
-    void* m = mmap(nullptr, kMapSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (m == MAP_FAILED) {
-        why = std::string("cannot map it: ") + strerror(errno);
+    void* m = slots.map(fd, slot, why);
+    if (!m)
         return nullptr;
-    }
+    // Cut short from here on, the reads below see zeros and refuse it.
     const auto* seg = static_cast<const handset_segment*>(m);
     if (const std::string fault = segment_header_fault(seg->header); !fault.empty()) {
         why = "a segment " + fault;
@@ -93,25 +107,33 @@ void* map_segment(int fd, uint32_t period_us, std::string& why) {
     } else {
         return m;
     }
-    munmap(m, kMapSize);
+    slots.unmap(slot);
     return nullptr;
 }
 
 class clock_server {
   public:
     clock_server(std::string dir, uint32_t period_us)
-        : dir_(std::move(dir)), period_us_(period_us) {}
+        : dir_(std::move(dir)), period_us_(period_us), refusals_(dir_) {}
 
+    bool start(std::string& error) { return slots_.reserve(kMaxHandsets, kMapSize, error); }
     void serve(int listener);
 
   private:
     void tick_run();
     void tick_all(std::vector<served_page>& pages);
-    void admit(int connection);
+    void take(int listener);
+    bool admit(int connection);
+    void refuse(int connection, const std::string& why, pid_t peer = 0);
+    void expire_pending();
     void drop(int connection);
+    void drop_damaged();
 
     const std::string dir_;
     const uint32_t period_us_;
+    refusal_log refusals_;
+    segment_slots slots_;               // the serve thread's
+    std::vector<pending_peer> pending_; // the serve thread's: accepted, not yet registered
     std::mutex mutex_;
     std::condition_variable registered_;
     std::vector<served_page> pages_; // guarded by mutex_
@@ -185,38 +207,76 @@ void clock_server::tick_run() {
     }
 }
 
-void clock_server::admit(int connection) {
-    if (!channel_peer_is_own_user(connection)) {
-        close(connection);
+// A new connection waits for its registration among the pending ones.
+void clock_server::take(int listener) {
+    const int c = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (c < 0)
         return;
+    if (pending_.size() >= kMaxPending) {
+        refuse(pending_.front().connection, "sent no registration before others came");
+        pending_.erase(pending_.begin());
     }
-    timeval tv{1, 0};
-    setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    pending_.push_back({c, host_mono_ns()});
+}
+
+// Serves the handset that registered on `connection`, or refuses it; false
+// when its registration has not come yet.
+bool clock_server::admit(int connection) {
+    pid_t peer = 0;
+    if (!channel_peer_is_own_user(connection, &peer)) {
+        refusals_.refused("a peer of another user");
+        close(connection);
+        return true;
+    }
     std::string text, why = "no handset segment passed";
-    const int fd = receive_segment(connection, text);
+    int fd = -1;
+    const ssize_t n = receive_registration(connection, text, fd);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR))
+        return false;
     void* mapping = nullptr;
-    if (text != "clock " + std::to_string(kSegmentVersion))
+    size_t slot = kNoSlot;
+    if (n <= 0)
+        why = "the peer closed before it registered";
+    else if (text != "clock " + std::to_string(kSegmentVersion))
         why = "a registration of another version";
     else if (fd >= 0)
-        mapping = map_segment(fd, period_us_, why);
+        mapping = map_segment(slots_, fd, period_us_, slot, why);
     if (fd >= 0)
         close(fd);
     if (!mapping) {
-        const std::string answer = "error: " + why;
-        send(connection, answer.data(), answer.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-        close(connection);
-        return;
+        refuse(connection, why, peer);
+        return true;
     }
     {
         std::lock_guard guard(mutex_);
         served_page p;
         p.connection = connection;
-        p.mapping = mapping;
+        p.slot = slot;
+        p.board_pid = static_cast<handset_segment*>(mapping)->header.board_pid;
         p.page = &static_cast<handset_segment*>(mapping)->clock;
         pages_.push_back(p);
     }
     registered_.notify_one();
     send(connection, "ok", 2, MSG_DONTWAIT | MSG_NOSIGNAL);
+    return true;
+}
+
+// Answers "error: WHY" and closes; the log names the peer when it is known.
+void clock_server::refuse(int connection, const std::string& why, pid_t peer) {
+    const std::string answer = "error: " + why;
+    send(connection, answer.data(), answer.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    close(connection);
+    refusals_.refused(peer > 0 ? "pid " + std::to_string(peer) + ": " + why : why);
+}
+
+void clock_server::expire_pending() {
+    const uint64_t now = host_mono_ns();
+    while (!pending_.empty() && now - pending_.front().since >= kRegisterWaitNs) {
+        refuse(pending_.front().connection, "sent no registration within " +
+                                                std::to_string(kRegisterWaitNs / 1'000'000) +
+                                                " ms");
+        pending_.erase(pending_.begin());
+    }
 }
 
 void clock_server::drop(int connection) {
@@ -225,44 +285,82 @@ void clock_server::drop(int connection) {
                            [&](const served_page& p) { return p.connection == connection; });
     if (it == pages_.end())
         return;
-    munmap(it->mapping, kMapSize);
+    slots_.unmap(it->slot);
     close(it->connection);
     pages_.erase(it);
 }
 
-// Accepts registrations and watches every connection for its board's
-// close, until no handset has been registered for kIdleExitNs.
+// The handsets whose segments faulted (cut short): dropped, the others
+// served on.
+void clock_server::drop_damaged() {
+    uint64_t n;
+    while (read(slots_.damage_fd(), &n, sizeof n) > 0) {
+    }
+    std::lock_guard guard(mutex_);
+    for (auto it = pages_.begin(); it != pages_.end();) {
+        if (!slots_.damaged(it->slot)) {
+            ++it;
+            continue;
+        }
+        handset_log(dir_, "clockd",
+                    "dropped the handset of board pid " + std::to_string(it->board_pid) +
+                        ": its segment is damaged (cut short)");
+        slots_.unmap(it->slot);
+        close(it->connection);
+        it = pages_.erase(it);
+    }
+}
+
+// Accepts registrations, admits each once it came, and watches every
+// connection for its board's close, until no handset has been registered
+// for kIdleExitNs. Nothing here waits on one peer.
 void clock_server::serve(int listener) {
     std::thread(&clock_server::tick_run, this).detach();
     uint64_t idle_since = host_mono_ns();
     std::vector<pollfd> polls;
     for (;;) {
-        polls.assign({{listener, POLLIN, 0}});
+        polls.assign({{listener, POLLIN, 0}, {slots_.damage_fd(), POLLIN, 0}});
+        for (const pending_peer& p : pending_)
+            polls.push_back({p.connection, POLLIN, 0});
+        const size_t served_from = polls.size();
         {
             std::lock_guard guard(mutex_);
             for (const served_page& p : pages_)
                 polls.push_back({p.connection, POLLIN, 0});
         }
-        const bool idle = polls.size() == 1;
+        const bool idle = polls.size() == 2;
         if (!idle)
             idle_since = host_mono_ns();
         else if (host_mono_ns() - idle_since >= kIdleExitNs)
             return;
-        if (poll(polls.data(), polls.size(), kPollMs) <= 0)
-            continue;
-        for (size_t i = 1; i < polls.size(); ++i) {
-            if (!polls[i].revents)
-                continue;
-            char buf[16];
-            const ssize_t n = recv(polls[i].fd, buf, sizeof buf, MSG_DONTWAIT);
-            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))
-                drop(polls[i].fd);
+        int timeout_ms = kPollMs;
+        if (!pending_.empty()) {
+            const uint64_t waited = host_mono_ns() - pending_.front().since;
+            timeout_ms = waited >= kRegisterWaitNs
+                             ? 0
+                             : static_cast<int>((kRegisterWaitNs - waited) / 1'000'000) + 1;
         }
-        if (polls[0].revents & POLLIN) {
-            const int c = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (c >= 0)
-                admit(c);
+        if (poll(polls.data(), polls.size(), timeout_ms) > 0) {
+            if (polls[1].revents)
+                drop_damaged();
+            for (size_t i = served_from; i < polls.size(); ++i) {
+                if (!polls[i].revents)
+                    continue;
+                char buf[16];
+                const ssize_t n = recv(polls[i].fd, buf, sizeof buf, MSG_DONTWAIT);
+                if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))
+                    drop(polls[i].fd);
+            }
+            for (size_t i = 2; i < served_from; ++i)
+                if (polls[i].revents && admit(polls[i].fd))
+                    pending_.erase(
+                        std::find_if(pending_.begin(), pending_.end(), [&](const pending_peer& p) {
+                            return p.connection == polls[i].fd;
+                        }));
+            if (polls[0].revents & POLLIN)
+                take(listener);
         }
+        expire_pending();
     }
 }
 
@@ -283,14 +381,18 @@ int take_server_lock(const std::string& dir, uint32_t period_us) {
 int clock_server_run(const std::string& dir, uint32_t period_us) {
     signal(SIGPIPE, SIG_IGN);
     std::string error;
-    mkdir(dir.c_str(), 0700);
-    if (!handset_dir_trusted(dir, error)) {
+    if (!clock_server_dir_ready(dir, error)) {
         handset_log(dir, "clockd", error);
         return 1;
     }
     const int lock_fd = take_server_lock(dir, period_us);
     if (lock_fd < 0)
         return 0; // another server serves this period
+    clock_server server(dir, period_us);
+    if (!server.start(error)) {
+        handset_log(dir, "clockd", error);
+        return 1;
+    }
     const std::string socket_name = clock_server_file(period_us, "sock");
     const int listener = channel_listen(dir, socket_name.c_str(), error);
     if (listener < 0) {
@@ -298,7 +400,6 @@ int clock_server_run(const std::string& dir, uint32_t period_us) {
         return 1;
     }
     handset_log(dir, "clockd", "pid " + std::to_string(getpid()) + " serves " + socket_name);
-    clock_server server(dir, period_us);
     server.serve(listener);
     // Whoever connects from here on finds no server and starts one.
     unlink((dir + "/" + socket_name).c_str());

@@ -6,9 +6,11 @@
 // It keeps each handset apart: it only computes each page's count from
 // that page's own anchor (emu/clock/clock_anchor.h), with the page's own enable
 // bit and mode, never blocks on a board (a board that is stopped, slow or
-// gone costs the others nothing), and drops a page when its board closes
-// the connection. It exits once no handset has been registered for a
-// while.
+// gone costs the others nothing, and one that connects and says nothing
+// holds up no other's registration), survives a segment cut short under it
+// (emu/clock/segment_slots.h), and drops a page when its board closes the
+// connection or its segment is damaged. It exits once no handset has been
+// registered for a while.
 #ifndef ZEL_EMU_CLOCK_CLOCK_SERVER_H
 #define ZEL_EMU_CLOCK_CLOCK_SERVER_H
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -46,6 +47,14 @@ std::string clock_server_dir_from_env() {
 
 std::string clock_server_file(uint32_t period_us, const char* suffix) {
     return "clock-" + std::to_string(period_us) + "us." + suffix;
+}
+
+bool clock_server_dir_ready(const std::string& dir, std::string& error) {
+    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+        error = "cannot make the clock server directory " + dir + ": " + strerror(errno);
+        return false;
+    }
+    return handset_dir_trusted(dir, error);
 }
 
 int clock_server_register(const std::string& dir, uint32_t period_us, int segment_fd,

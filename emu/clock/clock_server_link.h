@@ -16,8 +16,11 @@
 // and ticks it until the board closes the connection (or dies). The server
 // sends one byte, 'e', when the page's enable bit no longer matches its
 // anchor, which only the board may change. Nothing the server does can
-// stall a board: a board whose server is gone, or falls behind, takes its
-// clock back at once (emu/clock/sleep_clock_device.h).
+// stall a board: a board whose server is gone takes its clock back at once,
+// and one whose server falls behind within kServedWatchNs + kMaxServedLagNs
+// (emu/clock/sleep_clock_device.h). The servers log (DIR/log) their start
+// and end, every registration they refuse (bounded, emu/clock/refusal_log.h)
+// and every handset they drop.
 #ifndef ZEL_EMU_CLOCK_CLOCK_SERVER_LINK_H
 #define ZEL_EMU_CLOCK_CLOCK_SERVER_LINK_H
 
@@ -35,6 +38,11 @@ inline constexpr char kClockReanchor = 'e';
 std::string clock_server_dir_from_env();
 // "clock-210us.sock", "clock-210us.lock".
 std::string clock_server_file(uint32_t period_us, const char* suffix);
+
+// Makes the servers' directory (mode 0700) when it is missing, and says
+// whether it is the user's alone, as the servers and the boards both need
+// before using it; false with a one-line reason when not.
+bool clock_server_dir_ready(const std::string& dir, std::string& error);
 
 // Registers the clock page of the segment `segment_fd` with the server for
 // `period_us` in `dir`. The connection on success, else -1 with the reason;
