@@ -2,7 +2,6 @@
 
 #include "clock_anchor.h"
 #include "clock_server_link.h"
-#include "emu/plumbing/handset_dir.h"
 #include "emu/plumbing/handset_log.h"
 #include "emu/plumbing/local_channel.h"
 #include "emu/plumbing/segment_map.h"
@@ -286,8 +285,7 @@ int take_server_lock(const std::string& dir, uint32_t period_us) {
 int clock_server_run(const std::string& dir, uint32_t period_us) {
     signal(SIGPIPE, SIG_IGN);
     std::string error;
-    mkdir(dir.c_str(), 0700);
-    if (!handset_dir_trusted(dir, error)) {
+    if (!clock_server_dir_ready(dir, error)) {
         handset_log(dir, "clockd", error);
         return 1;
     }

@@ -1,6 +1,7 @@
 #include "clock_server_link.h"
 
 #include "emu/plumbing/handset_dir.h"
+#include "emu/plumbing/handset_dir_handle.h"
 #include "emu/plumbing/handset_segment.h"
 #include "emu/plumbing/local_channel.h"
 #include "emu/process/detached_spawn.h"
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -48,9 +50,30 @@ std::string clock_server_file(uint32_t period_us, const char* suffix) {
     return "clock-" + std::to_string(period_us) + "us." + suffix;
 }
 
+bool clock_server_dir_ready(const std::string& dir, std::string& error) {
+    // mkdir takes the umask off the mode: what it made, or what was found,
+    // is set right by its handle.
+    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+        error = "cannot make the clock server directory " + dir + ": " + strerror(errno);
+        return false;
+    }
+    const dir_handle handle = handset_dir_open(dir, error);
+    struct stat st {};
+    if (!handle)
+        return false;
+    if (fstat(handle.fd(), &st) != 0 ||
+        ((st.st_mode & 07777) != 0700 && fchmod(handle.fd(), 0700) != 0)) {
+        error = "cannot make the clock server directory " + dir + " mode 0700: " + strerror(errno);
+        return false;
+    }
+    return true;
+}
+
 int clock_server_register(const std::string& dir, uint32_t period_us, int segment_fd,
                           std::string& error, bool& nobody) {
     nobody = false;
+    if (!clock_server_dir_ready(dir, error))
+        return -1;
     const std::string name = clock_server_file(period_us, "sock");
     channel_path path(dir, name.c_str());
     sockaddr_un sun{};
