@@ -78,6 +78,8 @@ void lock_watch::look() {
                 hold_ = hold{};
         }
     }
+    // After the mark: see lock_watch_record.
+    seg_.lock_watch.looked_ns.store(static_cast<uint64_t>(now), std::memory_order_release);
     if (recoveries != recoveries_seen_) {
         const uint32_t from = lock.last_dead_owner.load(std::memory_order_relaxed);
         log("taken over from thread " + std::to_string(from) + ", which died holding it" +

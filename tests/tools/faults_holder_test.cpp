@@ -5,6 +5,8 @@
 // returns.
 #include "attach.h"
 #include "emu/plumbing/handset_dir.h"
+#include "emu/process/handset_members.h"
+#include "emu/view/lock_holder.h"
 #include "platform/vek.h"
 #include "support/child_process.h"
 #include "support/handset_fixture.h"
@@ -17,6 +19,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <poll.h>
 #include <spawn.h>
 #include <sstream>
@@ -214,6 +217,53 @@ TEST(StoppedHolder, IsNamedAsStoppedWhileQueriesWaitAndTheyResumeWhenItGoesOn) {
         zel::test::run_zeltime(board.dir(), {"status"}).out.find("interrupt lock holder: none"),
         std::string::npos);
     EXPECT_EQ(zel::segment()->lock.recoveries.load(), 0u) << "nothing was taken over";
+}
+
+// The holder as `status --json` shows it.
+nlohmann::json holder_in_status(const std::string& dir) {
+    const auto status = nlohmann::json::parse(zel::test::run_zeltime(dir, {"status", "--json"}).out,
+                                              nullptr, false);
+    return status.is_discarded() ? nlohmann::json() : status["interrupt_lock"]["holder"];
+}
+
+// A hold the board's watch has not looked at yet began after its last
+// look: status says how long the holder has held the lock at most, at
+// once, rather than nothing until the watch comes by (here it never does:
+// the board is stopped, as a busy machine may keep it).
+TEST(StoppedHolder, StatusTellsHowLongAtMostBeforeTheWatchHasSeenTheHold) {
+    zel::test::handset board;
+    pid_t board_pid = 0;
+    ASSERT_TRUE(zel::handset_running(board.dir(), &board_pid));
+    // Past the watch's first look.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2 * zel::kLockWatchPeriodMs));
+    ASSERT_EQ(kill(board_pid, SIGSTOP), 0);
+    const auto board_stopped = std::chrono::steady_clock::now();
+    lock_holder_child holder;
+    kill(holder.pid(), SIGSTOP);
+    const nlohmann::json unseen = holder_in_status(board.dir());
+    const auto asked = std::chrono::steady_clock::now();
+    kill(board_pid, SIGCONT);
+    ASSERT_TRUE(unseen.is_object()) << unseen;
+    EXPECT_EQ(unseen["state"], "stopped");
+    ASSERT_TRUE(unseen["held_ms"].is_number()) << unseen;
+    EXPECT_EQ(unseen["held_ms_at_most"], true) << unseen;
+    // Its bound reaches back to the watch's last look, before the board
+    // was stopped.
+    const auto since_stop =
+        std::chrono::duration_cast<std::chrono::milliseconds>(asked - board_stopped).count();
+    EXPECT_GE(unseen["held_ms"].get<int64_t>(), since_stop) << unseen;
+    EXPECT_LE(unseen["held_ms"].get<int64_t>(), since_stop + 3 * zel::kLockWatchPeriodMs) << unseen;
+
+    // Once the watch has seen the hold, the time runs from its look.
+    nlohmann::json seen;
+    EXPECT_TRUE(zel::test::eventually([&] {
+        seen = holder_in_status(board.dir());
+        return seen.is_object() && seen["held_ms_at_most"] == false;
+    })) << seen;
+    EXPECT_TRUE(seen["held_ms"].is_number()) << seen;
+    holder.let_go();
+    kill(holder.pid(), SIGCONT);
+    EXPECT_TRUE(zel::test::eventually([&] { return holder_in_status(board.dir()).is_null(); }));
 }
 
 } // namespace
