@@ -1,6 +1,7 @@
 #include "clock_server.h"
 
 #include "clock_anchor.h"
+#include "clock_registration.h"
 #include "clock_server_link.h"
 #include "emu/plumbing/handset_log.h"
 #include "emu/plumbing/local_channel.h"
@@ -197,9 +198,7 @@ void clock_server::admit(int connection) {
     std::string text, why = "no handset segment passed";
     const int fd = receive_segment(connection, text);
     void* mapping = nullptr;
-    if (text != "clock " + std::to_string(kSegmentVersion))
-        why = "a registration of another version";
-    else if (fd >= 0)
+    if (parse_clock_registration(text, why) && fd >= 0)
         mapping = map_segment(fd, period_us_, why);
     if (fd >= 0)
         close(fd);

@@ -1,8 +1,8 @@
 #include "clock_server_link.h"
 
+#include "clock_registration.h"
 #include "emu/plumbing/handset_dir.h"
 #include "emu/plumbing/handset_dir_handle.h"
-#include "emu/plumbing/handset_segment.h"
 #include "emu/plumbing/local_channel.h"
 #include "emu/process/detached_spawn.h"
 
@@ -100,7 +100,7 @@ int clock_server_register(const std::string& dir, uint32_t period_us, int segmen
     }
     char answer[256];
     ssize_t n = -1;
-    if (send_with_fd(fd, "clock " + std::to_string(kSegmentVersion), segment_fd))
+    if (send_with_fd(fd, clock_registration_text(), segment_fd))
         n = recv(fd, answer, sizeof answer - 1, 0);
     if (n <= 0 || std::strncmp(answer, "ok", 2) != 0) {
         error = n > 0 ? std::string(answer, static_cast<size_t>(n))
