@@ -63,10 +63,11 @@ bool lock_watch::mark(uint32_t owner) {
 
 void lock_watch::look() {
     const int_lock& lock = seg_.lock;
+    // Read before the word: a hold this look does not see began after it.
+    const int64_t now = mono_ns();
     const uint32_t recoveries = lock.recoveries.load(std::memory_order_acquire);
     const uint32_t word = lock.word.load(std::memory_order_acquire);
     const uint32_t owner = word & kLockOwnerMask;
-    const int64_t now = mono_ns();
     if (owner != hold_.owner || (owner != 0 && !(word & kLockWatched))) {
         hold_ended(recoveries);
         hold_ = hold{owner, now};
