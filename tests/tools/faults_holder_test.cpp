@@ -5,6 +5,7 @@
 // returns.
 #include "attach.h"
 #include "emu/plumbing/handset_dir.h"
+#include "emu/plumbing/thread_facts.h"
 #include "emu/process/handset_members.h"
 #include "emu/view/lock_holder.h"
 #include "platform/vek.h"
@@ -17,6 +18,7 @@
 #include <atomic>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -226,6 +228,20 @@ nlohmann::json holder_in_status(const std::string& dir) {
     return status.is_discarded() ? nlohmann::json() : status["interrupt_lock"]["holder"];
 }
 
+// Whether every thread of `pid` is stopped: a stop signal reaches them
+// some time after kill() returns.
+bool every_thread_stopped(pid_t pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    size_t threads = 0;
+    for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+        ++threads;
+        if (zel::thread_facts_read(std::stoul(task.path().filename())).run !=
+            zel::thread_run::stopped)
+            return false;
+    }
+    return threads > 0;
+}
+
 // A hold the board's watch has not looked at yet began after its last
 // look: status says how long the holder has held the lock at most, at
 // once, rather than nothing until the watch comes by (here it never does:
@@ -236,23 +252,29 @@ TEST(StoppedHolder, StatusTellsHowLongAtMostBeforeTheWatchHasSeenTheHold) {
     ASSERT_TRUE(zel::handset_running(board.dir(), &board_pid));
     // Past the watch's first look.
     std::this_thread::sleep_for(std::chrono::milliseconds(2 * zel::kLockWatchPeriodMs));
+    using steady = std::chrono::steady_clock;
+    const auto stop_sent = steady::now();
     ASSERT_EQ(kill(board_pid, SIGSTOP), 0);
-    const auto board_stopped = std::chrono::steady_clock::now();
+    ASSERT_TRUE(zel::test::eventually([&] { return every_thread_stopped(board_pid); }));
+    const auto board_stopped = steady::now();
     lock_holder_child holder;
     kill(holder.pid(), SIGSTOP);
+    const auto asking = steady::now();
     const nlohmann::json unseen = holder_in_status(board.dir());
-    const auto asked = std::chrono::steady_clock::now();
+    const auto asked = steady::now();
     kill(board_pid, SIGCONT);
     ASSERT_TRUE(unseen.is_object()) << unseen;
     EXPECT_EQ(unseen["state"], "stopped");
     ASSERT_TRUE(unseen["held_ms"].is_number()) << unseen;
     EXPECT_EQ(unseen["held_ms_at_most"], true) << unseen;
-    // Its bound reaches back to the watch's last look, before the board
-    // was stopped.
-    const auto since_stop =
-        std::chrono::duration_cast<std::chrono::milliseconds>(asked - board_stopped).count();
-    EXPECT_GE(unseen["held_ms"].get<int64_t>(), since_stop) << unseen;
-    EXPECT_LE(unseen["held_ms"].get<int64_t>(), since_stop + 3 * zel::kLockWatchPeriodMs) << unseen;
+    // Its bound reaches back to the watch's last look: before the board
+    // stopped, and at most a period before it was told to.
+    const auto ms = [](steady::duration d) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+    };
+    EXPECT_GE(unseen["held_ms"].get<int64_t>(), ms(asking - board_stopped)) << unseen;
+    EXPECT_LE(unseen["held_ms"].get<int64_t>(), ms(asked - stop_sent) + 2 * zel::kLockWatchPeriodMs)
+        << unseen;
 
     // Once the watch has seen the hold, the time runs from its look.
     nlohmann::json seen;
