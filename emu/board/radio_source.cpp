@@ -131,12 +131,17 @@ void radio_source::take_registration(int c) {
     // What deliver() sends waits this long at most for a slow reader.
     const timeval limit{2, 0};
     setsockopt(c, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-    if (send(c, "ok registered", 13, MSG_NOSIGNAL | MSG_DONTWAIT) != 13) {
-        close(c);
-        return;
+    {
+        // Kept before the answer, so that no notification delivered after
+        // the layer heard "ok registered" can miss it.
+        std::lock_guard guard(mutex_);
+        subscribers_.push_back(c);
+        if (send(c, "ok registered", 13, MSG_NOSIGNAL | MSG_DONTWAIT) != 13) {
+            subscribers_.pop_back();
+            close(c);
+            return;
+        }
     }
-    std::lock_guard guard(mutex_);
-    subscribers_.push_back(c);
     handset_log(dir_, "radio", "a radio interface layer registered");
 }
 
