@@ -12,6 +12,7 @@
 //   board_request_fuzz.cpp  the board's channel: any request, through its parser
 //   modem_message_fuzz.cpp  the modem's socket: any packet, and any pair
 //   radio_message_fuzz.cpp  the radio layer's channel: any notification or record
+//   clock_registration_fuzz.cpp  a board's registration with the clock server
 #ifndef ZEL_FUZZ_FUZZ_SUPPORT_H
 #define ZEL_FUZZ_FUZZ_SUPPORT_H
 

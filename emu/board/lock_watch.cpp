@@ -63,10 +63,11 @@ bool lock_watch::mark(uint32_t owner) {
 
 void lock_watch::look() {
     const int_lock& lock = seg_.lock;
+    // Read before the word: a hold this look does not see began after it.
+    const int64_t now = mono_ns();
     const uint32_t recoveries = lock.recoveries.load(std::memory_order_acquire);
     const uint32_t word = lock.word.load(std::memory_order_acquire);
     const uint32_t owner = word & kLockOwnerMask;
-    const int64_t now = mono_ns();
     if (owner != hold_.owner || (owner != 0 && !(word & kLockWatched))) {
         hold_ended(recoveries);
         hold_ = hold{owner, now};
@@ -78,6 +79,8 @@ void lock_watch::look() {
                 hold_ = hold{};
         }
     }
+    // After the mark: see lock_watch_record.
+    seg_.lock_watch.looked_ns.store(static_cast<uint64_t>(now), std::memory_order_release);
     if (recoveries != recoveries_seen_) {
         const uint32_t from = lock.last_dead_owner.load(std::memory_order_relaxed);
         log("taken over from thread " + std::to_string(from) + ", which died holding it" +

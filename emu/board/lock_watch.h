@@ -4,7 +4,8 @@
 // segment's lock_watch_record; a release clears the mark with the rest of
 // the word, so a marked word at a later look is the same hold, and anyone
 // can say how long the holder has held the lock, while the lock itself
-// never reads a clock.
+// never reads a clock. It publishes the time of every look too, so that a
+// hold it has not marked yet is known to be newer than that.
 // It writes to the handset's log once when a stopped thread has held the
 // lock for more than a second, again when that hold ends, and whenever a
 // taker took the lock over from a dead holder.

@@ -1,6 +1,7 @@
 #include "clock_server.h"
 
 #include "clock_anchor.h"
+#include "clock_registration.h"
 #include "clock_server_link.h"
 #include "emu/plumbing/handset_log.h"
 #include "emu/plumbing/local_channel.h"
@@ -237,9 +238,7 @@ bool clock_server::admit(int connection) {
     size_t slot = kNoSlot;
     if (n <= 0)
         why = "the peer closed before it registered";
-    else if (text != "clock " + std::to_string(kSegmentVersion))
-        why = "a registration of another version";
-    else if (fd >= 0)
+    else if (parse_clock_registration(text, why) && fd >= 0)
         mapping = map_segment(slots_, fd, period_us_, slot, why);
     if (fd >= 0)
         close(fd);

@@ -1,7 +1,8 @@
 #include "clock_server_link.h"
 
+#include "clock_registration.h"
 #include "emu/plumbing/handset_dir.h"
-#include "emu/plumbing/handset_segment.h"
+#include "emu/plumbing/handset_dir_handle.h"
 #include "emu/plumbing/local_channel.h"
 #include "emu/process/detached_spawn.h"
 
@@ -50,16 +51,29 @@ std::string clock_server_file(uint32_t period_us, const char* suffix) {
 }
 
 bool clock_server_dir_ready(const std::string& dir, std::string& error) {
+    // mkdir takes the umask off the mode: what it made, or what was found,
+    // is set right by its handle.
     if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
         error = "cannot make the clock server directory " + dir + ": " + strerror(errno);
         return false;
     }
-    return handset_dir_trusted(dir, error);
+    const dir_handle handle = handset_dir_open(dir, error);
+    struct stat st {};
+    if (!handle)
+        return false;
+    if (fstat(handle.fd(), &st) != 0 ||
+        ((st.st_mode & 07777) != 0700 && fchmod(handle.fd(), 0700) != 0)) {
+        error = "cannot make the clock server directory " + dir + " mode 0700: " + strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 int clock_server_register(const std::string& dir, uint32_t period_us, int segment_fd,
                           std::string& error, bool& nobody) {
     nobody = false;
+    if (!clock_server_dir_ready(dir, error))
+        return -1;
     const std::string name = clock_server_file(period_us, "sock");
     channel_path path(dir, name.c_str());
     sockaddr_un sun{};
@@ -86,7 +100,7 @@ int clock_server_register(const std::string& dir, uint32_t period_us, int segmen
     }
     char answer[256];
     ssize_t n = -1;
-    if (send_with_fd(fd, "clock " + std::to_string(kSegmentVersion), segment_fd))
+    if (send_with_fd(fd, clock_registration_text(), segment_fd))
         n = recv(fd, answer, sizeof answer - 1, 0);
     if (n <= 0 || std::strncmp(answer, "ok", 2) != 0) {
         error = n > 0 ? std::string(answer, static_cast<size_t>(n))

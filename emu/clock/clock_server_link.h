@@ -39,14 +39,16 @@ std::string clock_server_dir_from_env();
 // "clock-210us.sock", "clock-210us.lock".
 std::string clock_server_file(uint32_t period_us, const char* suffix);
 
-// Makes the servers' directory (mode 0700) when it is missing, and says
-// whether it is the user's alone, as the servers and the boards both need
-// before using it; false with a one-line reason when not.
+// Makes the server directory `dir` when it is missing, mode 0700 whatever
+// the umask, and mends the mode of one found that is the user's own (one
+// left 0600 lets no server run). False with the reason for one that cannot
+// be used: another user's, one others can write, or not a directory.
 bool clock_server_dir_ready(const std::string& dir, std::string& error);
 
 // Registers the clock page of the segment `segment_fd` with the server for
-// `period_us` in `dir`. The connection on success, else -1 with the reason;
-// `nobody` says that no server listens there (one may be started).
+// `period_us` in `dir`, made ready first (clock_server_dir_ready). The
+// connection on success, else -1 with the reason; `nobody` says that no
+// server listens there (one may be started).
 int clock_server_register(const std::string& dir, uint32_t period_us, int segment_fd,
                           std::string& error, bool& nobody);
 

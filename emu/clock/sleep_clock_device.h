@@ -23,6 +23,7 @@
 //                          its own clock thread and the link's watch
 //   clock_anchor.*         the live count as a function of the host clock
 //   clock_server_link.*    where the user's clock servers live, registering
+//   clock_registration.*   a board's registration: its text, built and parsed
 //   clock_server.*         zel-clockd's loop over every registered page
 //   sleep_clock_link.cpp   the link thread: registering, handing over, retrying
 //   server_trust.*         how far a board still trusts its clock server

@@ -127,11 +127,15 @@ struct alignas(64) int_lock {
 // What the board's watch of the interrupt lock publishes, on a line of its
 // own (readers never touch the lock's): the owner of the hold it marked
 // last, and the host's monotonic time of its first look at that hold.
-// `seq` is odd while the record changes.
+// `seq` is odd while the record changes. `looked_ns`, the time of its last
+// look (0 before the first), is stored after that look's mark: a reader
+// that loads it before the word, and finds the word unmarked, knows that
+// the hold began after that look.
 struct alignas(64) lock_watch_record {
     std::atomic<uint32_t> seq;
     std::atomic<uint32_t> owner;
     std::atomic<uint64_t> since_ns;
+    std::atomic<uint64_t> looked_ns;
 };
 
 inline constexpr size_t kTimeSectionSize = 1024;

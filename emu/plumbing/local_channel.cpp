@@ -72,10 +72,15 @@ int channel_listen(const std::string& dir, const char* name, std::string& error)
     }
     int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
     unlinkat(path.dir_fd, name, 0);
-    mode_t old = umask(0177);
-    int bound = bind(fd, reinterpret_cast<sockaddr*>(&sun), sizeof sun);
-    umask(old);
-    if (bound != 0 || listen(fd, 16) != 0) {
+    // The umask is the process's, shared by every thread: changed around
+    // the bind, it would reach whatever another thread makes meanwhile (a
+    // clock server started then made its directory 0600). Linux gives the
+    // socket file the mode of the unbound socket less the umask, so the
+    // socket is never wider than 0600, and it is then made exactly that.
+    fchmod(fd, 0600);
+    const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&sun), sizeof sun) == 0 &&
+                       fchmodat(path.dir_fd, name, 0600, 0) == 0;
+    if (!bound || listen(fd, 16) != 0) {
         error = std::string("cannot listen on ") + dir + "/" + name + ": " + strerror(errno);
         close(fd);
         return -1;

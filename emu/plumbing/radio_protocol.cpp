@@ -22,6 +22,19 @@ int digit_of(char c) {
 
 } // namespace
 
+bool parse_radio_registration(std::string_view packet, size_t length, std::string& why) {
+    if (length > packet.size() || length > kRadioMaxRequest) {
+        why = "a packet before registering is at most " + std::to_string(kRadioMaxRequest) +
+              " bytes, not " + std::to_string(length);
+        return false;
+    }
+    if (packet.substr(0, length) != kRadioRegister) {
+        why = std::string("the radio layer source takes only \"") + kRadioRegister + "\"";
+        return false;
+    }
+    return true;
+}
+
 std::string nitz_hex(const ril_nitz_record& record) {
     static const char digits[] = "0123456789abcdef";
     unsigned char bytes[sizeof record];

@@ -2,6 +2,8 @@
 //
 //   "register"    from a ril.dll: answered "ok registered"; from then on the
 //                 connection gets every network time notification
+//   "error: WHY"  the answer to any other packet, or to a registration
+//                 the source has no room for; the connection is closed
 //   "nitz HEX"    to it: one record (platform/radio_link.h), its 36 bytes as
 //                 72 hex digits
 //
@@ -12,6 +14,7 @@
 
 #include "platform/radio_link.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -26,6 +29,14 @@ inline constexpr const char* kRadioRegister = "register";
 // tests/layers/seam_constants.cpp holds the two to one another.
 inline constexpr uint32_t kRadioNitzClass = 0x00400000u;
 inline constexpr uint32_t kRadioNitzCode = 0x00400012u;
+
+// The longest packet a connection to the source may send before it has
+// registered: the registration's word, with room to tell a longer one.
+inline constexpr size_t kRadioMaxRequest = 32;
+
+// Whether `packet`, whose whole length was `length` (received with
+// MSG_TRUNC: a longer packet is cut), is a registration; else why not.
+bool parse_radio_registration(std::string_view packet, size_t length, std::string& why);
 
 std::string nitz_hex(const ril_nitz_record& record);
 bool parse_nitz_hex(std::string_view hex, ril_nitz_record& record, std::string& why);

@@ -30,6 +30,8 @@ int64_t watched_since(const lock_watch_record& w, uint32_t owner) {
 
 lock_holder lock_holder_read(handset_segment& seg) {
     lock_holder h;
+    // Loaded before the word: an unmarked hold then began after this look.
+    const uint64_t looked = seg.lock_watch.looked_ns.load(std::memory_order_acquire);
     const uint32_t word = seg.lock.word.load(std::memory_order_acquire);
     h.tid = word & kLockOwnerMask;
     if (h.tid == 0)
@@ -43,10 +45,15 @@ lock_holder lock_holder_read(handset_segment& seg) {
         h.run = holder_run::stopped;
     const uint32_t entry0 = modem_of(seg).state[0].load(std::memory_order_relaxed);
     h.in_handshake = (entry0 & kSmsmAppsSyncStart) && !(entry0 & kSmsmAppsSyncDone);
-    // Unmarked, the hold is newer than the watch's last look.
     const int64_t since = word & kLockWatched ? watched_since(seg.lock_watch, h.tid) : -1;
-    if (since >= 0)
-        h.held_ms = (static_cast<int64_t>(host_mono_ns()) - since) / 1'000'000;
+    const int64_t now = static_cast<int64_t>(host_mono_ns());
+    if (since >= 0) {
+        h.held_ms = (now - since) / 1'000'000;
+    } else if (!(word & kLockWatched) && looked != 0) {
+        // Unmarked, the hold is newer than the watch's last look.
+        h.held_ms = (now - static_cast<int64_t>(looked)) / 1'000'000;
+        h.held_ms_at_most = true;
+    }
     return h;
 }
 
@@ -71,9 +78,14 @@ std::string lock_holder_who(const lock_holder& h) {
 std::string lock_holder_text(const lock_holder& h) {
     if (h.tid == 0)
         return "free";
-    return lock_holder_who(h) + ", " + lock_holder_state(h) +
-           (h.held_ms >= 0 ? ", for " + tenths_text(h.held_ms)
-                           : ", for under " + tenths_text(kLockWatchPeriodMs));
+    std::string held;
+    if (h.held_ms < 0)
+        held = ", for under " + tenths_text(kLockWatchPeriodMs);
+    else if (h.held_ms_at_most) // a bound, rounded up
+        held = ", for under " + tenths_text(h.held_ms + 100);
+    else
+        held = ", for " + tenths_text(h.held_ms);
+    return lock_holder_who(h) + ", " + lock_holder_state(h) + held;
 }
 
 std::string tenths_text(int64_t ms) {

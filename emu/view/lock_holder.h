@@ -31,7 +31,11 @@ struct lock_holder {
     std::string name; // its process's name, printable
     holder_run run = holder_run::running;
     bool in_handshake = false; // the start-up's handshake with the modem holds it
-    int64_t held_ms = -1;      // how long, as the board's watch has seen it; -1: not seen yet
+    // How long it has held the lock: since the board's watch first saw the
+    // hold, or, for a hold newer than the watch's last look, at most since
+    // that look (held_ms_at_most); -1 before the watch's first look.
+    int64_t held_ms = -1;
+    bool held_ms_at_most = false;
 };
 
 lock_holder lock_holder_read(handset_segment& seg);
@@ -40,7 +44,8 @@ lock_holder lock_holder_read(handset_segment& seg);
 std::string lock_holder_who(const lock_holder& h);
 // "running", "stopped", "in the handshake", "stopped in the handshake", "dead".
 std::string lock_holder_state(const lock_holder& h);
-// "thread 4242 of process 4240 (zel-devmgr), stopped, for 3.2 s"; "free".
+// "thread 4242 of process 4240 (zel-devmgr), stopped, for 3.2 s" (or "for
+// under 0.4 s", a hold newer than the watch's last look); "free".
 std::string lock_holder_text(const lock_holder& h);
 
 // A span to a tenth of a second, rounded down: "3.2 s".

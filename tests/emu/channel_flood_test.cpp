@@ -127,11 +127,11 @@ TEST(ChannelFlood, EveryChannelAnswersAndLosesNothing) {
     EXPECT_EQ(fields["offset_ms"], "5000") << "no user time got through";
     EXPECT_EQ(fields["registered"], "1") << "the extension's registration was kept";
 
-    // The radio layer source: a bad frame ends its connection, and nothing
-    // else.
+    // The radio layer source: a bad frame is refused and ends its
+    // connection, and nothing else.
     for (const std::string& f : bad_frames({kRadioRegister}, 32, random)) {
         raw_connection to_radio(board.dir(), kRadioSocket);
-        EXPECT_EQ(to_radio.ask(f), "") << printable_text(f, 40);
+        EXPECT_EQ(to_radio.ask(f).rfind("error: ", 0), 0u) << printable_text(f, 40);
     }
 
     // Every pair the modem sent the extension came, and the registrations

@@ -5,6 +5,9 @@
 // returns.
 #include "attach.h"
 #include "emu/plumbing/handset_dir.h"
+#include "emu/plumbing/thread_facts.h"
+#include "emu/process/handset_members.h"
+#include "emu/view/lock_holder.h"
 #include "platform/vek.h"
 #include "support/child_process.h"
 #include "support/handset_fixture.h"
@@ -15,8 +18,10 @@
 #include <atomic>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <poll.h>
 #include <spawn.h>
 #include <sstream>
@@ -214,6 +219,73 @@ TEST(StoppedHolder, IsNamedAsStoppedWhileQueriesWaitAndTheyResumeWhenItGoesOn) {
         zel::test::run_zeltime(board.dir(), {"status"}).out.find("interrupt lock holder: none"),
         std::string::npos);
     EXPECT_EQ(zel::segment()->lock.recoveries.load(), 0u) << "nothing was taken over";
+}
+
+// The holder as `status --json` shows it.
+nlohmann::json holder_in_status(const std::string& dir) {
+    const auto status = nlohmann::json::parse(zel::test::run_zeltime(dir, {"status", "--json"}).out,
+                                              nullptr, false);
+    return status.is_discarded() ? nlohmann::json() : status["interrupt_lock"]["holder"];
+}
+
+// Whether every thread of `pid` is stopped: a stop signal reaches them
+// some time after kill() returns.
+bool every_thread_stopped(pid_t pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    size_t threads = 0;
+    for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+        ++threads;
+        if (zel::thread_facts_read(std::stoul(task.path().filename())).run !=
+            zel::thread_run::stopped)
+            return false;
+    }
+    return threads > 0;
+}
+
+// A hold the board's watch has not looked at yet began after its last
+// look: status says how long the holder has held the lock at most, at
+// once, rather than nothing until the watch comes by (here it never does:
+// the board is stopped, as a busy machine may keep it).
+TEST(StoppedHolder, StatusTellsHowLongAtMostBeforeTheWatchHasSeenTheHold) {
+    zel::test::handset board;
+    pid_t board_pid = 0;
+    ASSERT_TRUE(zel::handset_running(board.dir(), &board_pid));
+    // Past the watch's first look.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2 * zel::kLockWatchPeriodMs));
+    using steady = std::chrono::steady_clock;
+    const auto stop_sent = steady::now();
+    ASSERT_EQ(kill(board_pid, SIGSTOP), 0);
+    ASSERT_TRUE(zel::test::eventually([&] { return every_thread_stopped(board_pid); }));
+    const auto board_stopped = steady::now();
+    lock_holder_child holder;
+    kill(holder.pid(), SIGSTOP);
+    const auto asking = steady::now();
+    const nlohmann::json unseen = holder_in_status(board.dir());
+    const auto asked = steady::now();
+    kill(board_pid, SIGCONT);
+    ASSERT_TRUE(unseen.is_object()) << unseen;
+    EXPECT_EQ(unseen["state"], "stopped");
+    ASSERT_TRUE(unseen["held_ms"].is_number()) << unseen;
+    EXPECT_EQ(unseen["held_ms_at_most"], true) << unseen;
+    // Its bound reaches back to the watch's last look: before the board
+    // stopped, and at most a period before it was told to.
+    const auto ms = [](steady::duration d) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+    };
+    EXPECT_GE(unseen["held_ms"].get<int64_t>(), ms(asking - board_stopped)) << unseen;
+    EXPECT_LE(unseen["held_ms"].get<int64_t>(), ms(asked - stop_sent) + 2 * zel::kLockWatchPeriodMs)
+        << unseen;
+
+    // Once the watch has seen the hold, the time runs from its look.
+    nlohmann::json seen;
+    EXPECT_TRUE(zel::test::eventually([&] {
+        seen = holder_in_status(board.dir());
+        return seen.is_object() && seen["held_ms_at_most"] == false;
+    })) << seen;
+    EXPECT_TRUE(seen["held_ms"].is_number()) << seen;
+    holder.let_go();
+    kill(holder.pid(), SIGCONT);
+    EXPECT_TRUE(zel::test::eventually([&] { return holder_in_status(board.dir()).is_null(); }));
 }
 
 } // namespace

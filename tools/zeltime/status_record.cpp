@@ -43,6 +43,7 @@ record holder_record(const zel::lock_holder& h) {
     r["name"] = h.name;
     r["state"] = zel::lock_holder_state(h);
     r["held_ms"] = h.held_ms >= 0 ? record(h.held_ms) : record();
+    r["held_ms_at_most"] = h.held_ms_at_most;
     return r;
 }
 

@@ -19,8 +19,10 @@ record startup_record(const zel::startup_phase& p);
 // is); when it runs also board_pid, device_manager (and its pid), boot_id
 // (one per boot, 16 hex digits), booted, startup (startup_record), clock
 // (clock_record) and interrupt_lock: holder (null when free, else its
-// thread, process, name, state and held_ms, null until the board's watch
-// has seen the hold) and taken_from_dead_holders.
+// thread, process, name, state, held_ms, and held_ms_at_most, true when
+// the hold is newer than the board's watch's last look and held_ms the
+// time since that look; held_ms is null before the watch's first look) and
+// taken_from_dead_holders.
 record status_record(const zel::handset_status& s);
 
 // A boot's id as status shows it: 16 hex digits.

@@ -351,6 +351,30 @@ TEST_F(ClockServer, AServerDirectoryThatIsNotTheUsersAloneIsRefusedOnceInTheLog)
     }
 }
 
+// A directory left mode 0600 let no server run there, and every board
+// ticked its own clock with only "no clock server answers" in its log.
+TEST_F(ClockServer, AServerDirectoryLeftWithoutItsSearchBitIsMendedAndServes) {
+    ASSERT_EQ(mkdir(server_dir.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(server_dir.c_str(), 0600), 0);
+    live_board a(server_dir);
+    ASSERT_TRUE(eventually([&] { return a.times_served() >= 1; })) << a.log() << server_log();
+    struct stat st {};
+    ASSERT_EQ(stat(server_dir.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+}
+
+TEST_F(ClockServer, AServerDirectoryOthersCanWriteIsRefusedInTheBoardsLog) {
+    ASSERT_EQ(mkdir(server_dir.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(server_dir.c_str(), 0777), 0);
+    live_board a(server_dir);
+    ASSERT_TRUE(eventually([&] {
+        return a.log().find("other users can write it") != std::string::npos;
+    })) << a.log();
+    EXPECT_NE(a.log().find("the board ticks its clock"), std::string::npos) << a.log();
+    expect_counting(a, 100, "its own clock thread");
+    EXPECT_EQ(a.times_served(), 0u);
+}
+
 TEST_F(ClockServer, OffMeansTheBoardTicksItself) {
     live_board a("off");
     expect_counting(a, 100, "its own clock thread");

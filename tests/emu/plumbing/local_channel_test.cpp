@@ -1,15 +1,19 @@
 // The accept loop of a local channel under more connections than it serves:
 // idle ones make room for real requests, idle ones are dropped after the
-// time-out, and a newcomer finding every place busy is told so.
+// time-out, and a newcomer finding every place busy is told so. Listening
+// makes its socket mode 0600 whatever the umask, and leaves the umask of
+// the process, which its other threads create files with, alone.
 #include "emu/plumbing/local_channel.h"
 #include "support/child_process.h"
 #include "support/handset_fixture.h"
 #include "support/raw_connection.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -141,6 +145,53 @@ TEST(LocalChannel, APeerOfThisUserIsTakenWithItsPid) {
     close(pipe_fds[0]);
     close(pipe_fds[1]);
     EXPECT_FALSE(channel_peer_is_own_user(-1));
+}
+
+mode_t mode_of(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// A board listens on its channels while its link thread starts a clock
+// server, which makes its directory: a umask changed around the bind for
+// the socket's sake would reach that directory too.
+TEST(LocalChannel, ListeningLeavesTheModeOfWhatOtherThreadsMakeAlone) {
+    const std::string dir = test::temp_dir("zel-channel");
+    const mode_t mask = umask(0);
+    umask(mask);
+    std::atomic<bool> done{false};
+    std::thread listening([&] {
+        std::string error;
+        while (!done.load()) {
+            const int fd = channel_listen(dir, kName, error);
+            if (fd >= 0)
+                close(fd);
+        }
+    });
+    int wrong = 0;
+    for (int i = 0; i < 300; ++i) {
+        const std::string made = dir + "/made-" + std::to_string(i);
+        ASSERT_EQ(mkdir(made.c_str(), 0700), 0);
+        wrong += mode_of(made) != (0700 & ~mask);
+    }
+    done = true;
+    listening.join();
+    EXPECT_EQ(wrong, 0) << "of 300 directories made beside a listening thread";
+    test::remove_tree(dir);
+}
+
+TEST(LocalChannel, TheSocketIsTheUsersAloneWhateverTheUmask) {
+    const std::string dir = test::temp_dir("zel-channel");
+    for (const mode_t mask : {mode_t{0}, mode_t{022}, mode_t{0277}}) {
+        const mode_t old = umask(mask);
+        std::string error;
+        const int fd = channel_listen(dir, kName, error);
+        umask(old);
+        ASSERT_GE(fd, 0) << error;
+        EXPECT_EQ(mode_of(dir + "/" + kName), 0600u) << "umask " << std::oct << mask;
+        close(fd);
+    }
+    test::remove_tree(dir);
 }
 
 } // namespace
