@@ -5,6 +5,8 @@ handset with a manual clock for each test)."""
 import time
 from datetime import datetime, timezone
 
+import pytest
+
 import zeltime
 
 
@@ -17,8 +19,8 @@ def eventually(condition, seconds=5.0):
         time.sleep(0.01)
 
 
+@pytest.mark.handset(count=0xFFFFFF00)  # booted 256 ticks before the wrap
 def test_the_count_wraps_and_the_users_time_reaches_the_modem(handset):
-    handset.clock.set(0xFFFFFF00)
     handset.clock.advance(0x200)
     assert handset.ticks() == 0x100
 

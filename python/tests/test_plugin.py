@@ -64,3 +64,21 @@ def test_each_test_gets_a_fresh_manual_handset_and_a_live_one_runs(run):
             assert not live_handset.clock.manual and live_handset.ticks() != first
     """)
     result.assert_outcomes(passed=3)
+
+
+def test_the_marker_and_the_factory_boot_with_the_boots_options(run):
+    result = run("""
+        import pytest
+
+        @pytest.mark.handset(count=0xFFFFFF00, board_only=True)
+        def test_marked(handset):
+            assert handset.clock.manual and handset.ticks() == 0xFFFFFF00
+            assert handset.status().device_manager is False
+
+        def test_made(make_handset):
+            a = make_handset(manual_clock=True, count=7)
+            b = make_handset(manual_clock=True, modem_silent=True, timeout=0.5)
+            assert a.ticks() == 7 and a.directory != b.directory
+            assert b.modem.sync == 0
+    """)
+    result.assert_outcomes(passed=2)

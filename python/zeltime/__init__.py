@@ -2,8 +2,7 @@
 
     import zeltime
 
-    with zeltime.Handset.boot(manual_clock=True) as h:
-        h.clock.set(0xFFFFFF00)
+    with zeltime.Handset.boot(manual_clock=True, count=0xFFFFFF00) as h:
         h.clock.advance(0x200)
         assert h.ticks() == 0x100
 
@@ -35,13 +34,14 @@ booted again in the same directory gets a new client.
 """
 
 from .calendar import jul_from_secs, jul_to_secs
-from .errors import (ArgumentError, ArgumentTypeError, BootError, ClientError, Error,
-                     NotRunningError, RefusedError, RegistryError, TimeoutError)
+from .errors import (ArgumentError, ArgumentTypeError, BootError, ClientError,
+                     ClockJumpWarning, Error, NotRunningError, RefusedError, RegistryError, TimeoutError)
 from .handset import Clock, Handset, Modem, Registry
 from .records import JulDate, Notice, RegistryListing, Rtc, Status
 
 __all__ = [
-    "ArgumentError", "ArgumentTypeError", "BootError", "ClientError", "Clock", "Error",
+    "ArgumentError", "ArgumentTypeError", "BootError", "ClientError", "Clock",
+    "ClockJumpWarning", "Error",
     "Handset", "JulDate", "Modem", "NotRunningError", "Notice", "RefusedError", "Registry",
     "RegistryError", "RegistryListing", "Rtc", "Status", "TimeoutError", "jul_from_secs",
     "jul_to_secs",

@@ -6,7 +6,8 @@ import datetime
 import os
 import shutil
 import tempfile
-from typing import List, Optional, Tuple, Union
+import warnings
+from typing import List, Optional, Sequence, Tuple, Union
 
 from . import _arguments, _locations, _zeltime, errors
 from ._arguments import flag, number, text, u32
@@ -107,6 +108,7 @@ class Handset:
              count: int = 0, clock_disabled: bool = False, board_only: bool = False,
              modem_delay_ms: int = 0, modem_silent: bool = False,
              modem_state_clear: bool = False, clock_update_us: int = 0,
+             registry: Union[None, PathLike, Sequence[PathLike]] = None,
              timeout: float = DEFAULT_SECONDS) -> "Handset":
         """Boots a handset, as ``zeltime boot`` does, in ``directory`` (made
         if missing, mode 0700), or in a fresh temporary directory that
@@ -117,7 +119,10 @@ class Handset:
         until then a time query raises TimeoutError after its time-out).
 
         manual_clock       the count holds until clock.set() or clock.advance()
-        count              initial count
+        count              initial count: boot with count=0xFFFFFF00 to reach
+                           the wrap 256 ticks later with the time of day and
+                           uptime whole (a clock.set() that moves the count
+                           down makes the time of day jump 36 h ahead)
         clock_disabled     boot with TICK_ENABLE clear: the count holds
         board_only         the board alone, without the device manager
         modem_delay_ms     sleep-clock ms from the handshake's 0x400 to the
@@ -127,6 +132,9 @@ class Handset:
                            no bases are asked for
         clock_update_us    live clock update period in microseconds
                            (0: the default, 210)
+        registry           a .reg file, or a list of them, applied to the hive
+                           before the start-up reads it (on top of the
+                           default registry at a first boot)
         timeout            the library calls' time-out in seconds
 
         Raises BootError with the boot's reason (a handset already runs
@@ -142,11 +150,14 @@ class Handset:
         args.modem_delay_ms = number(modem_delay_ms)
         args.modem_silent = flag(modem_silent)
         args.modem_state_clear = flag(modem_state_clear)
+        args.registry_files = _registry_files(registry)
         timeout = seconds(timeout)
         temporary = directory is None
         path = tempfile.mkdtemp(prefix="zeltime-") if temporary else _arguments.directory(
             directory)
         try:
+            if args.registry_files:
+                os.makedirs(path, mode=0o700, exist_ok=True)
             note = _zeltime.boot(path, _locations.BIN_DIR, args)
         except BaseException:
             if temporary:
@@ -338,8 +349,16 @@ class Clock:
         self._directory = directory
 
     def set(self, count: int) -> None:
-        """Sets the count to ``count`` (0 .. 2^32-1); sets fire no timer."""
+        """Sets the count to ``count`` (0 .. 2^32-1); sets fire no timer.
+        A set that moves the count down warns (ClockJumpWarning): the time
+        service reads it as 2^32 - d ticks run, and its time of day jumps
+        about 36 hours ahead; boot with ``count=`` to start near the wrap
+        instead."""
+        before = _zeltime.status(self._directory)["count"]
         self._ask(f"clock set {u32(count)}")
+        note = _zeltime.count_set_note(before, count)
+        if note:
+            warnings.warn(errors.ClockJumpWarning(note), stacklevel=2)
 
     def advance(self, ticks: int) -> None:
         """Lets ``ticks`` ticks pass (the count may wrap); timers and sleeps
@@ -499,6 +518,15 @@ class Registry:
         a .reg file (the version 5.00 editor header) that import_file takes
         back with every value and type intact."""
         _zeltime.reg_export_file(self._directory, _key(key), _arguments.path(path))
+
+
+def _registry_files(registry: Union[None, PathLike, Sequence[PathLike]]) -> List[str]:
+    """The .reg files of boot(registry=): one path, or a list of them."""
+    if registry is None:
+        return []
+    if isinstance(registry, (str, bytes, os.PathLike)):
+        registry = [registry]
+    return [_arguments.path(p, "a .reg file") for p in registry]
 
 
 def _key(key: str) -> str:

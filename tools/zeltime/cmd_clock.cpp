@@ -5,6 +5,7 @@
 #include "emu/plumbing/number_text.h"
 #include "lock_wait_notice.h"
 #include "status_record.h"
+#include "tools/drive/count_set_note.h"
 #include "tools/drive/tick_unit_names.h"
 #include "zel_time.h"
 
@@ -46,7 +47,11 @@ void add_clock(CLI::App& app, context& ctx) {
         s->add_option("N", *n, "decimal or 0x-hex")->required();
         s->callback([&ctx, n, verb] {
             const uint32_t value = u32_arg(*n);
+            const bool set = std::string(verb) == "set";
+            const uint32_t before = set ? zel::handset_status_read(ctx.dir()).count : 0;
             board_ask(ctx.dir(), std::string("clock ") + verb + " " + std::to_string(value));
+            if (const std::string note = set ? count_set_note(before, value) : ""; !note.empty())
+                std::fprintf(stderr, "zeltime: note: %s\n", note.c_str());
         });
     }
     for (const char* verb : {"enable", "disable"})
