@@ -101,6 +101,7 @@ bool kernel_time_zone_write(const kernel_context& ctx, const TIME_ZONE_INFORMATI
                                       [&](time_zone_state& zone) { zone.info = info; });
     if (code != ERROR_SUCCESS)
         return false;
+    kernel_misc_of(ctx.seg).marks.zone_writes.fetch_add(1, std::memory_order_release);
     handset_log(ctx.dir, "kernel", "time zone set: bias " + std::to_string(info.bias) + " min");
     return true;
 }

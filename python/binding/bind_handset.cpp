@@ -43,6 +43,8 @@ py::dict status(const std::string& dir) {
     d["boot_utc_ns"] = s.boot_utc_ns;
     d["lock_owner"] = s.lock.tid;
     d["lock_recoveries"] = s.lock_recoveries;
+    d["device_manager_pid"] = s.device_manager_pid;
+    d["startup"] = zel::startup_step_name(s.startup.step);
     return d;
 }
 

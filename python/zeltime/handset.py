@@ -6,15 +6,18 @@ import datetime
 import os
 import shutil
 import tempfile
+import time as _time
 import warnings
-from typing import List, Optional, Sequence, Tuple, Union
+from typing import Callable, List, Optional, Sequence, Tuple, TypeVar, Union
 
 from . import _arguments, _locations, _zeltime, errors
 from ._arguments import flag, number, text, u32
 from ._client import LibraryClient
 from ._deadline import DEFAULT_SECONDS, Deadline, seconds
+from ._waits import _named, rounds_text
 from .records import Notice, RegistryListing, RegistryValue, Rtc, Status
 
+T = TypeVar("T")
 PathLike = Union[str, "os.PathLike[str]"]
 DateLike = Union[datetime.datetime, str]
 
@@ -303,22 +306,31 @@ class Handset:
         return [Notice(arrived=_utc_of_ns(n.pop("arrived_utc_ns")), **n)
                 for n in _zeltime.notices(self._directory, _zeltime.check_u64(number(start)))]
 
-    def event(self, name: str) -> bool:
+    def event(self, name: str, *, check: bool = True) -> bool:
         """Creates or opens the named event of the handset and signals it,
         as ``zeltime event NAME`` does (e.g. "TimeRegistryUpdatedEvent").
-        False when no process of the handset had it open: the signal then
-        ended with it."""
-        return _zeltime.event_signal(self._directory, _arguments.name(name, "an event name"))
+        Raises RefusedError when no process of the handset had it open (the
+        signal then ended with it); with ``check=False`` returns False
+        instead, and True when one had."""
+        held = _zeltime.event_signal(self._directory, _arguments.name(name, "an event name"))
+        if not held and check:
+            raise errors.RefusedError(_zeltime.event_unheld_text(name))
+        return held
 
-    def set_time(self, when: DateLike) -> bool:
+    def set_time(self, when: DateLike, *, check: bool = True) -> bool:
         """Sets the platform clock as the handset's user would, then
         signals TimeAtomSetUserTimeEvent (``zeltime set-time``): the time
         event thread hands the clock's time to the modem 50 ms of sleep-clock
         time later. ``when`` is a datetime (naive: universal time; to the
-        second) or "YYYY-MM-DD HH:MM:SS" in universal time. False when
-        nothing had the event open (a board-only handset): the modem then
-        keeps its time."""
-        return _zeltime.user_time_set(self._directory, _date_text(when))
+        second) or "YYYY-MM-DD HH:MM:SS" in universal time. Raises
+        RefusedError when nothing had the event open (a board-only handset:
+        the platform clock is set, the modem keeps its time); with
+        ``check=False`` returns False instead, and True when the event was
+        taken."""
+        held = _zeltime.user_time_set(self._directory, _date_text(when))
+        if not held and check:
+            raise errors.RefusedError(_zeltime.user_time_unheld_text())
+        return held
 
     def rtc(self) -> Rtc:
         """The platform clock (universal time), the time zone's bias in
@@ -329,16 +341,32 @@ class Handset:
         return Rtc(clock=clock, bias=r["bias"], daylight=r["daylight"])
 
     def nitz(self, time: Optional[DateLike] = None, tz_offset: Optional[int] = None,
-             dst_offset: Optional[int] = None) -> bool:
+             dst_offset: Optional[int] = None, *, wait: bool = True, check: bool = True,
+             timeout: Optional[float] = None) -> bool:
         """Delivers one network time notification through the board's radio
-        layer source (``zeltime nitz``); each element left None is absent
-        from the record. ``time`` is universal time (a datetime or
+        layer source (``zeltime nitz --wait``); each element left None is
+        absent from the record. ``time`` is universal time (a datetime or
         "YYYY-MM-DD HH:MM:SS"), ``tz_offset`` the time-zone offset in
         minutes (daylight included), ``dst_offset`` the daylight offset in
-        minutes. False when no radio interface layer has registered."""
-        return _zeltime.nitz(self._directory, "" if time is None else _date_text(time),
-                             "" if tz_offset is None else number(tz_offset),
-                             "" if dst_offset is None else number(dst_offset))
+        minutes.
+
+        Returns once the time service has applied it: the time zone written
+        and, with ``time``, the time event thread's 50 ms sleep before it
+        hands the time to the modem begun (so a manual clock advanced now
+        ends that sleep). A time service that has not within ``timeout``
+        seconds (the handset's ``timeout`` unless given), or applies none
+        of it (NITZUpdateTime 0), raises RefusedError saying why;
+        ``wait=False`` returns once it is delivered. Raises RefusedError
+        when no radio interface layer has registered (a board-only
+        handset); with ``check=False`` returns False instead."""
+        deadline = Deadline.of(timeout, self._timeout)
+        delivered = _zeltime.nitz(self._directory, "" if time is None else _date_text(time),
+                                  "" if tz_offset is None else number(tz_offset),
+                                  "" if dst_offset is None else number(dst_offset),
+                                  max(1, int(deadline.seconds * 1000)) if wait else 0)
+        if delivered == 0 and check:
+            raise errors.RefusedError(_zeltime.nitz_unregistered_text(self._directory))
+        return delivered > 0
 
 
 class Clock:
@@ -364,6 +392,32 @@ class Clock:
         """Lets ``ticks`` ticks pass (the count may wrap); timers and sleeps
         whose deadline it passes fire."""
         self._ask(f"clock advance {u32(ticks)}")
+
+    def advance_until(self, predicate: Callable[[], T], *, step: int, limit: int,
+                      interval: float = 0.05) -> T:
+        """For a manual clock: advances ``step`` ticks at a time until
+        ``predicate()`` returns a true value, which it returns. After each
+        step the predicate is asked for up to ``interval`` seconds, since
+        what the step sets off (a sleep that ends, a timer that fires) runs
+        on a thread of its own. Raises TimeoutError, saying what it last
+        returned, once ``limit`` ticks in all have not made it hold."""
+        step, limit, interval = u32(step), int(number(limit)), seconds(interval)
+        if step == 0:
+            raise errors.ArgumentError("a step of 0 ticks moves nothing")
+        last = predicate()
+        advanced = 0
+        while not last:
+            if advanced + step > limit:
+                raise errors.TimeoutError(
+                    f"{_named(predicate)} did not hold {rounds_text(advanced, step, last)}")
+            self.advance(step)
+            advanced += step
+            until = _time.monotonic() + interval
+            last = predicate()
+            while not last and _time.monotonic() < until:
+                _time.sleep(0.005)
+                last = predicate()
+        return last
 
     def enable(self) -> None:
         """Sets TICK_ENABLE: the counter runs (on a live clock)."""

@@ -6,14 +6,7 @@
 
 namespace zel::drive {
 
-namespace {
-
-// The time event thread's sleep before it reads the platform clock, and
-// that sleep on the 32,768 Hz clock, rounded up as the sleep rounds it.
-constexpr uint32_t kUserTimeDelayMs = 50;
-constexpr uint32_t kUserTimeDelayTicks = (kUserTimeDelayMs * zel::kTickRate + 999) / 1000;
-
-} // namespace
+static_assert(kUserTimeDelayTicks == (kUserTimeDelayMs * zel::kTickRate + 999) / 1000);
 
 zel::handset_status require_time_service(const std::string& dir, const std::string& nothing_does) {
     require_running(dir);
@@ -40,15 +33,25 @@ zel::handset_status require_time_service(const std::string& dir, const std::stri
     return st;
 }
 
-std::string user_time_handover_text(const zel::handset_status& st) {
+std::string user_time_handover_text(const zel::handset_status& st,
+                                    const std::string& handset_words) {
     std::string t =
         "the time event thread hands the platform clock's time to the modem after its " +
         std::to_string(kUserTimeDelayMs) + " ms sleep";
     if (st.manual_clock)
-        t +=
-            "; on this manual clock that sleep ends when the clock moves: `zeltime clock advance " +
-            std::to_string(kUserTimeDelayTicks) + "`";
+        t += "; on this manual clock that sleep ends when the clock moves: `zeltime " +
+             handset_words + "clock advance " + std::to_string(kUserTimeDelayTicks) + "`";
     return t;
+}
+
+std::string event_unheld_text(const std::string& name) {
+    return "no process of the handset has '" + zel::printable_text(name) +
+           "' open; the signal ended with it";
+}
+
+std::string user_time_unheld_text() {
+    return "nothing waits for TimeAtomSetUserTimeEvent (a board-only handset has no time "
+           "service): the modem keeps its time";
 }
 
 std::string nitz_unregistered_text(const std::string& dir, const zel::handset_status& st) {

@@ -31,6 +31,10 @@ struct context {
     // The handset directory the command is about; refuses an empty
     // ZEL_HANDSET (argument).
     std::string dir() const;
+    // "--handset DIR " (DIR quoted for a shell where it needs it) when the
+    // user named the handset, else "": what a printed command needs after
+    // "zeltime " to be about the same handset when pasted.
+    std::string handset_words() const;
 };
 
 // Restarts this program with ZEL_HANDSET set to the directory a --handset

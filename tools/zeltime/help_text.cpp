@@ -42,6 +42,8 @@ const examples kExamples[] = {
                     network time, and a zone an hour east of UTC
   zeltime nitz --tz-offset 120 --dst-offset 60
                     a zone two hours east, daylight saving included
+  zeltime nitz --time "2030-01-01 00:00:00" --wait
+                    returns once the time service has applied it
 )"},
     {"stress", R"(Examples:
   zeltime stress --seconds 3        the short run CI makes
