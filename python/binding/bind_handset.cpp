@@ -9,6 +9,7 @@
 #include "tools/drive/boot_options.h"
 #include "tools/drive/count_set_note.h"
 #include "tools/drive/handset_access.h"
+#include "tools/drive/startup_wait.h"
 #include "tools/drive/tick_unit_names.h"
 
 #include <pybind11/stl.h>
@@ -85,6 +86,9 @@ void add_handset(py::module_& m) {
     m.def("log_path", [](const std::string& dir) { return zel::handset_path(dir, zel::kLogFile); });
     m.def("count_set_note", &zel::drive::count_set_note,
           "What a set of the count from one value to another does to the time of day.");
+    m.def("library_wait_text", &zel::drive::library_wait_text, release_gil(),
+          "Why a library call may wait: the start-up's handshake, or the interrupt lock's "
+          "holder; empty when nothing holds it.");
     m.def("tick_unit_of", &zel::drive::tick_unit_of, "The code of a tick unit's name.");
     m.def("check_u32", &checked<uint32_t, zel::parse_u32>,
           "A number as the command line takes it.");

@@ -125,13 +125,21 @@ class LibraryClient:
 
     def _timed_out(self, request: str, deadline: Deadline) -> errors.TimeoutError:
         # The one place a call's time-out is told: what did not answer, to
-        # what, and that it is gone (its late answer would answer the next
-        # request).
+        # what, why it may have waited (the start-up's handshake, the
+        # interrupt lock's holder, as the command line words them), and that
+        # it is gone (its late answer would answer the next request).
+        why = self._wait_reason()
         self._stop(0)
         return errors.TimeoutError(
             f"the library client of {self._shown()} gave no answer to "
-            f"'{_zeltime.printable_text(request)}' in {deadline.seconds:g} s; it was ended, and "
-            f"the next call starts another")
+            f"'{_zeltime.printable_text(request)}' in {deadline.seconds:g} s"
+            f"{'; ' + why if why else ''}; it was ended, and the next call starts another")
+
+    def _wait_reason(self) -> str:
+        try:
+            return _zeltime.library_wait_text(self.directory)
+        except errors.Error:
+            return ""
 
     def _shown(self) -> str:
         return _zeltime.printable_text(self.directory)
