@@ -135,3 +135,30 @@ def test_a_call_held_by_a_silent_modems_handshake_times_out_naming_the_holder(ha
                                 limit=100_000_000)
     assert handset.ticks() == handset.clock.count
 
+
+
+def test_a_board_killed_outright_is_seen_by_the_calls_soon_after(handset):
+    """The client looks at the handset's life only now and then while its
+    segment says it is up (a halt marks it at once): a board killed with
+    SIGKILL, which marks nothing, is still seen within a moment."""
+    handset.clock.set(9)
+    assert handset.ticks() == 9
+    board = handset.status().board_pid
+    os.kill(board, signal.SIGKILL)
+    assert eventually(lambda: process_ended(board))
+
+    def refused():
+        try:
+            handset.ticks()
+        except zeltime.NotRunningError as e:
+            return str(e)
+        return None
+
+    assert zeltime.wait_until(refused, timeout=2) == f"no handset runs in {handset.directory}"
+
+
+def test_a_halt_by_another_process_is_seen_by_the_next_call(handset):
+    handset.ticks()
+    zeltime.Handset.attach(handset.directory).halt()
+    with pytest.raises(zeltime.NotRunningError):
+        handset.ticks()
