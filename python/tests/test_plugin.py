@@ -17,10 +17,10 @@ def run(pytester: pytest.Pytester, monkeypatch: pytest.MonkeyPatch):
     here = os.path.dirname(os.path.dirname(os.path.abspath(zeltime.__file__)))
     monkeypatch.setenv("PYTHONPATH", here)
 
-    def run(source: str) -> pytest.RunResult:
+    def run(source: str, *options: str) -> pytest.RunResult:
         pytester.makepyfile(source)
         return pytester.runpytest_subprocess("-p", "zeltime.pytest_plugin",
-                                             "-p", "no:cacheprovider")
+                                             "-p", "no:cacheprovider", *options)
     return run
 
 
@@ -82,3 +82,28 @@ def test_the_marker_and_the_factory_boot_with_the_boots_options(run):
             assert b.modem.sync == 0
     """)
     result.assert_outcomes(passed=2)
+
+
+def test_parallel_workers_each_boot_their_own_handsets(pytester, run):
+    """Under pytest-xdist every worker boots its own handsets, live ones
+    included (they share the user's clock server): no directory or socket
+    is shared, and every test passes."""
+    pytest.importorskip("xdist")
+    where = pytester.path / "seen"
+    where.mkdir()
+    result = run("""
+        import os, time
+        import pytest
+
+        @pytest.mark.parametrize("n", range(8))
+        def test_live(live_handset, make_handset, n):
+            other = make_handset(manual_clock=True, count=n)
+            first = live_handset.ticks()
+            time.sleep(0.02)
+            assert live_handset.ticks() != first and other.ticks() == n
+            with open(os.path.join(WHERE, str(n)), "w") as f:
+                f.write(live_handset.directory + "\\n" + other.directory)
+    """.replace("WHERE", repr(str(where))), "-n", "4")
+    result.assert_outcomes(passed=8)
+    directories = [d for f in where.iterdir() for d in f.read_text().split("\n")]
+    assert len(directories) == 16 and len(set(directories)) == 16
