@@ -24,7 +24,7 @@ def run(pytester: pytest.Pytester, monkeypatch: pytest.MonkeyPatch):
     return run
 
 
-def test_a_failed_test_reports_the_log_and_journal_and_its_handset_is_halted(pytester, run):
+def test_a_failed_test_reports_the_log_and_journal_and_keeps_its_halted_handset(pytester, run):
     result = run("""
         import os
 
@@ -39,8 +39,48 @@ def test_a_failed_test_reports_the_log_and_journal_and_its_handset_is_halted(pyt
     assert "handset log (" in out and "board: clock advance 12345" in out
     assert "handset notices" in out and "settings use_gsm_network_time 0" in out
     directory = (pytester.path / "where").read_text()
-    assert directory in out
-    assert not os.path.exists(directory), "halted and removed after the failure"
+    assert f"zeltime: handset directories kept" in out and f"\n{directory}\n" in out
+    assert not zeltime.Handset(directory).running, "halted after the failure"
+    assert "board: clock advance 12345" in (pytester.path / directory / "log").read_text()
+    assert "settings use_gsm_network_time 0" in (pytester.path / directory /
+                                                 "notices.txt").read_text()
+
+
+def test_handsets_the_body_booted_are_reported_and_one_left_running_is_kept(pytester,
+                                                                                   run):
+    where = pytester.path / "where"
+    where.mkdir()
+    result = run("""
+        import os
+        import zeltime
+
+        def note(name, h):
+            with open(os.path.join(WHERE, name), "w") as f:
+                f.write(h.directory)
+
+        def test_passes():
+            with zeltime.Handset.boot(manual_clock=True) as h:
+                note("passed", h)
+
+        def test_fails():
+            with zeltime.Handset.boot(manual_clock=True) as h:
+                h.clock.advance(777)
+                note("closed", h)
+            left = zeltime.Handset.boot(manual_clock=True, board_only=True)
+            left.clock.advance(555)
+            note("left", left)
+            assert False, "the bench's report should tell why"
+    """.replace("WHERE", repr(str(where))))
+    result.assert_outcomes(passed=1, failed=1)
+    out = result.stdout.str()
+    closed, left, passed = ((where / n).read_text() for n in ("closed", "left", "passed"))
+    assert f"handset 0 log ({closed})" in out and "board: clock advance 777" in out
+    assert f"handset 1 log ({left})" in out and "board: clock advance 555" in out
+    assert "settings use_gsm_network_time 0" in out, "the journal read as the block closed it"
+    assert not os.path.exists(closed), "closed by the body: removed as boot() promises"
+    assert os.path.isdir(left) and f"\n{left}" in out
+    assert not zeltime.Handset(left).running, "the one left running is halted"
+    assert not os.path.exists(passed), "a passed test's handset is removed"
 
 
 def test_each_test_gets_a_fresh_manual_handset_and_a_live_one_runs(run):

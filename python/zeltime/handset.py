@@ -23,6 +23,12 @@ DateLike = Union[datetime.datetime, str]
 
 _UTC = datetime.timezone.utc
 
+#: What watches the handsets of a test while one runs (the pytest plugin
+#: sets it, see _watch.py): it is told of every Handset made and of each
+#: close before the halt, gives a boot its temporary directory, and takes
+#: over removing it. None outside such a test.
+_watcher = None
+
 
 def _utc_of_ns(ns: int) -> datetime.datetime:
     """The host's universal time of nanoseconds since 1970-01-01."""
@@ -105,6 +111,8 @@ class Handset:
         self.clock = Clock(self._directory)
         self.modem = Modem(self._directory)
         self.registry = Registry(self._directory)
+        if _watcher is not None:
+            _watcher.seen(self)
 
     @classmethod
     def boot(cls, directory: Optional[PathLike] = None, *, manual_clock: bool = False,
@@ -156,8 +164,11 @@ class Handset:
         args.registry_files = _registry_files(registry)
         timeout = seconds(timeout)
         temporary = directory is None
-        path = tempfile.mkdtemp(prefix="zeltime-") if temporary else _arguments.directory(
-            directory)
+        if temporary:
+            path = (_watcher.directory() if _watcher is not None else None) or tempfile.mkdtemp(
+                prefix="zeltime-")
+        else:
+            path = _arguments.directory(directory)
         try:
             if args.registry_files:
                 os.makedirs(path, mode=0o700, exist_ok=True)
@@ -213,6 +224,11 @@ class Handset:
         return self._client.pid
 
     @property
+    def owned(self) -> bool:
+        """Whether boot() started it (close() then halts it)."""
+        return self._owned
+
+    @property
     def running(self) -> bool:
         """Whether a handset runs in the directory."""
         return _zeltime.running(self._directory)
@@ -222,10 +238,13 @@ class Handset:
         started it, removes the directory when boot() made it, and ends the
         library's client process. Called on leaving the context."""
         self._client.close()
+        if _watcher is not None:
+            _watcher.closing(self)
         if self._owned:
             self.halt()
         if self._temporary:
-            shutil.rmtree(self._directory, ignore_errors=True)
+            if _watcher is None or not _watcher.takes(self._directory):
+                shutil.rmtree(self._directory, ignore_errors=True)
             self._temporary = False
 
     def halt(self) -> bool:

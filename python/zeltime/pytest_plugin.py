@@ -24,17 +24,28 @@ To reach the counter wrap, boot at the count wanted (``count=``): a
 of nearly 2^32 ticks forward (36 hours of time of day), and warns so.
 
 When a test fails, its report gets the log and the notice journal of every
-handset the test was given.
+handset it touched: its fixtures' and those its body booted or attached
+(Handset.boot(), Handset.attach()), read as it failed, or as the body's
+``with`` block closed them. The temporary directories of a failed test's
+fixtures, and of handsets its body booted and left running, are kept,
+halted, with the journal beside the log (``notices.txt``), under pytest's
+base temporary directory, which keeps the last three runs as it does for
+``tmp_path``; the report names each. A passed test's are removed.
 """
 
 from __future__ import annotations
 
-from typing import Any, Callable, Iterator, List
+import os
+import shutil
+import tempfile
+from typing import Any, Callable, Dict, Iterator, List, Optional, Tuple
 
 import pytest
 
+from . import handset as _handset_module
 from .errors import Error
 from .handset import Handset
+
 
 
 def pytest_configure(config: pytest.Config) -> None:
@@ -54,6 +65,9 @@ def make_handset() -> Iterator[Callable[..., Handset]]:
     def make(**options: Any) -> Handset:
         h = Handset.boot(**options)
         made.append(h)
+        watch = _handset_module._watcher
+        if watch is not None:
+            watch.fixtures.append(h)
         return h
 
     yield make
@@ -93,15 +107,113 @@ def _log(h: Handset) -> str:
         return f"(no log: {e})"
 
 
+class _TestWatch:
+    """The handsets of one test: every one made while it runs, what each
+    held when it was closed, and the temporary directories whose removal
+    waits for the test's outcome."""
+
+    def __init__(self, item: pytest.Item) -> None:
+        self.item = item
+        self.handsets: List[Handset] = []
+        self.closed: Dict[str, Tuple[str, str]] = {}  # directory: (log, journal)
+        self.temporary: List[str] = []
+        self.fixtures: List[Handset] = []  # booted by make_handset
+        self.failed = False
+        self._factory = getattr(item.config, "_tmp_path_factory", None)
+
+    def seen(self, h: Handset) -> None:
+        if all(h is not known for known in self.handsets):
+            self.handsets.append(h)
+
+    def directory(self) -> Optional[str]:
+        """A directory for a handset booted without one, of a name never
+        used before in this run, under pytest's base temporary directory
+        (per worker under xdist)."""
+        if self._factory is None:
+            return None
+        return tempfile.mkdtemp(prefix="handset-", dir=self._factory.getbasetemp())
+
+    def closing(self, h: Handset) -> None:
+        if h.running:
+            self.closed[h.directory] = (_log(h), _journal(h))
+
+    def takes(self, directory: str) -> bool:
+        """Takes over removing a fixture's handset's temporary directory,
+        one made by directory(), which pytest's retention cleans up. A
+        handset the test's body closes is removed then, as boot() promises
+        (its log and journal were read first)."""
+        base = self._factory.getbasetemp() if self._factory is not None else None
+        if base is None or not directory.startswith(str(base) + os.sep):
+            return False
+        if all(h.directory != directory for h in self.fixtures):
+            return False
+        self.temporary.append(directory)
+        return True
+
+    def sections(self) -> List[Tuple[str, str]]:
+        """The report's sections: each handset's log and journal, and the
+        directories kept."""
+        names = {id(v): k for k, v in getattr(self.item, "funcargs", {}).items()
+                 if isinstance(v, Handset)}
+        out = []
+        for i, h in enumerate(self.handsets):
+            name = names.get(id(h), f"handset {i}")
+            if h.running:
+                log, journal = _log(h), _journal(h)
+            else:
+                log, journal = self.closed.get(h.directory, (_log(h), "(halted)"))
+            out.append((f"{name} log ({h.directory})", log))
+            out.append((f"{name} notices", journal))
+        # What the test booted and has not closed: halted after it, and its
+        # directory kept.
+        kept = [h.directory for h in self.handsets if h.owned and h.running]
+        if kept:
+            out.append(("zeltime: handset directories kept", "\n".join(dict.fromkeys(kept))))
+        return out
+
+    def finish(self) -> None:
+        """After the test's teardown: halts what it booted and left
+        running, then keeps (failed) or removes (passed) the temporary
+        directories."""
+        for h in self.handsets:
+            if h.owned and h.running:  # booted by the body and left running
+                self.fixtures.append(h)
+                h.close()
+        for directory in self.temporary:
+            if not self.failed:
+                shutil.rmtree(directory, ignore_errors=True)
+            elif directory in self.closed:
+                with open(os.path.join(directory, "notices.txt"), "w", encoding="utf-8") as f:
+                    f.write(self.closed[directory][1] + "\n")
+
+
+@pytest.hookimpl(hookwrapper=True)
+def pytest_runtest_protocol(item: pytest.Item, nextitem: Optional[pytest.Item]) -> Iterator[None]:
+    """Watches the handsets of each test from its setup to its teardown."""
+    watch = _TestWatch(item)
+    item.stash[_WATCH] = watch
+    _handset_module._watcher = watch
+    try:
+        yield
+    finally:
+        try:
+            watch.finish()
+        finally:
+            _handset_module._watcher = None
+
+
+_WATCH = pytest.StashKey[_TestWatch]()
+
+
 @pytest.hookimpl(hookwrapper=True)
 def pytest_runtest_makereport(item: pytest.Item, call: pytest.CallInfo) -> Iterator[None]:
-    """Adds the log and notice journal of each handset a failed test was
-    given to its report, while the handsets still run."""
+    """Adds the log and notice journal of each handset a failed test
+    touched to its report, and the directories kept, while the handsets
+    of its fixtures still run."""
     outcome = yield
     report = outcome.get_result()
-    if not report.failed or report.when == "teardown":
+    watch = item.stash.get(_WATCH, None)
+    if not report.failed or report.when == "teardown" or watch is None:
         return
-    for name, value in getattr(item, "funcargs", {}).items():
-        if isinstance(value, Handset):
-            report.sections.append((f"{name} log ({value.directory})", _log(value)))
-            report.sections.append((f"{name} notices", _journal(value)))
+    watch.failed = True
+    report.sections.extend(watch.sections())
