@@ -39,9 +39,11 @@ from .errors import (ArgumentError, ArgumentTypeError, BootError, ClientError,
                      ClockJumpWarning, Error, NotRunningError, RefusedError, RegistryError, TimeoutError)
 from .handset import Clock, Handset, Modem, Registry
 from .records import JulDate, Notice, RegistryListing, Rtc, Status
+from ._version import __version__
 from ._waits import wait_until
 
 __all__ = [
+    "__version__",
     "ArgumentError", "ArgumentTypeError", "BootError", "ClientError", "Clock",
     "ClockJumpWarning", "Error",
     "Handset", "JulDate", "Modem", "NotRunningError", "Notice", "RefusedError", "Registry",
