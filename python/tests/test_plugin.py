@@ -39,7 +39,7 @@ def test_a_failed_test_reports_the_log_and_journal_and_keeps_its_halted_handset(
     assert "handset log (" in out and "board: clock advance 12345" in out
     assert "handset notices" in out and "settings use_gsm_network_time 0" in out
     directory = (pytester.path / "where").read_text()
-    assert f"zeltime: handset directories kept" in out and f"\n{directory}\n" in out
+    assert "zeltime: handset directories kept" in out and f"\n{directory}\n" in out
     assert not zeltime.Handset(directory).running, "halted after the failure"
     assert "board: clock advance 12345" in (pytester.path / directory / "log").read_text()
     assert "settings use_gsm_network_time 0" in (pytester.path / directory /

@@ -47,7 +47,6 @@ from .errors import Error
 from .handset import Handset
 
 
-
 def pytest_configure(config: pytest.Config) -> None:
     """Registers the marker."""
     config.addinivalue_line(
@@ -119,6 +118,8 @@ class _TestWatch:
         self.temporary: List[str] = []
         self.fixtures: List[Handset] = []  # booted by make_handset
         self.failed = False
+        # The session's tmp_path_factory, which pytest keeps on the config
+        # (the one object a hook reaches it by); None without its plugin.
         self._factory = getattr(item.config, "_tmp_path_factory", None)
 
     def seen(self, h: Handset) -> None:
