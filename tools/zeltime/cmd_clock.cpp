@@ -42,7 +42,9 @@ void add_clock(CLI::App& app, context& ctx) {
     for (const char* verb : {"set", "advance"}) {
         auto n = std::make_shared<std::string>();
         CLI::App* s = c->add_subcommand(verb, std::string(verb) == "set"
-                                                  ? "set the count to N (0 .. 2^32-1)"
+                                                  ? "set the count to N (0 .. 2^32-1); set down, "
+                                                    "the time of day jumps ahead (boot --count "
+                                                    "N keeps it whole)"
                                                   : "let N ticks pass (the count may wrap)");
         s->add_option("N", *n, "decimal or 0x-hex")->required();
         s->callback([&ctx, n, verb] {

@@ -30,7 +30,9 @@ const examples kExamples[] = {
                     a modem that answers the start-up's handshake after 2 s
 )"},
     {"clock", R"(Examples:
-  zeltime clock set 4294967040      256 ticks before the counter wraps
+  zeltime clock advance 512         over the wrap, on a handset booted with
+                                    --count 4294967040 (a set down makes the
+                                    time of day jump 36 h ahead)
   zeltime clock advance 32768       one second later (a manual clock)
 )"},
     {"reg", R"(Examples:
