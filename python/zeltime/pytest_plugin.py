@@ -193,14 +193,16 @@ def pytest_runtest_protocol(item: pytest.Item, nextitem: Optional[pytest.Item]) 
     """Watches the handsets of each test from its setup to its teardown."""
     watch = _TestWatch(item)
     item.stash[_WATCH] = watch
-    _handset_module._watcher = watch
+    # A pytest run inside a test (pytester's in-process runs) watches its
+    # own tests, then hands the outer test's watch back.
+    outer, _handset_module._watcher = _handset_module._watcher, watch
     try:
         yield
     finally:
         try:
             watch.finish()
         finally:
-            _handset_module._watcher = None
+            _handset_module._watcher = outer
 
 
 _WATCH = pytest.StashKey[_TestWatch]()
