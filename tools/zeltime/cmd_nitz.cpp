@@ -7,6 +7,7 @@
 #include "tools/drive/nitz_wait.h"
 #include "tools/drive/time_service.h"
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 
