@@ -59,7 +59,8 @@ class Handset:
     Handset.attach(DIR)    drive a handset that already runs in DIR
     halt()                 stop every process of the handset; the registry stays
     status(), log()        whether it runs, and its clock; what its processes did
-    clock                  the sleep clock: count, set(N), advance(N), enable(), disable()
+    clock                  the sleep clock: count, set(N), advance(N), enable(), disable(),
+                           advance_until(PREDICATE, step=, limit=)
     ticks(), ticks_ms(), ticks_safe(), ticks_elapsed(START, UNIT)
                            the counter as the library reads it
     time_stamp(), time_ms(), time_secs(), uptime_ms()
@@ -70,7 +71,8 @@ class Handset:
                            import_file, export_file
     event(NAME)            signal a named event of the handset
     set_time(DATE), rtc()  set the platform clock as the user would; read it
-    nitz(...)              deliver one network time notification
+    nitz(...)              deliver one network time notification, and wait
+                           until the time service has applied it
     modem                  the emulated modem: offset_ms, push(), state(ENTRY)
 
     As a context manager, leaving the block halts a handset that boot()
