@@ -4,7 +4,8 @@
 set -euo pipefail
 packages=(cmake make g++ clang libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
           libsqlite3-dev sqlite3 nlohmann-json3-dev help2man python3-dev pybind11-dev
-          python3-pybind11 python3-pytest clang-format)
+          python3-pybind11 python3-pytest python3-pytest-xdist python3-wheel python3-venv
+          clang-format)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -1,6 +1,7 @@
 // The segment's `kernel_misc` region: the platform clock and the time zone
-// the kernel keeps (platform_clock.h, time_zone.h), and the writes that did
-// not take (write_failures.h). Zero at every boot.
+// the kernel keeps (platform_clock.h, time_zone.h), the writes that did
+// not take (write_failures.h), and the marks the time service's work
+// leaves for a command outside to wait on. Zero at every boot.
 #ifndef ZEL_EMU_KERNEL_KERNEL_MISC_H
 #define ZEL_EMU_KERNEL_KERNEL_MISC_H
 
@@ -38,10 +39,23 @@ struct write_failure_state {
     char last[512];              // the last one's words, ended by a zero
 };
 
+// Counts that only grow, each bumped once a step of the time service's work
+// on something handed to it from outside has happened, so that a command
+// can wait for that step rather than guess how long it takes (`zeltime nitz
+// --wait`): a thread of the handset kept from the processor is then waited
+// for, never raced.
+struct time_service_marks {
+    std::atomic<uint32_t> zone_writes;   // time-zone records written (kernel_time_zone_write)
+    std::atomic<uint32_t> radio_notices; // network time records the radio layer's callback
+                                         // has returned from
+    std::atomic<uint32_t> sleeps;        // sleeps on the sleep clock whose end is fixed
+};
+
 struct kernel_misc_area {
     platform_clock_state clock;
     time_zone_state zone;
     write_failure_state failures;
+    time_service_marks marks;
 };
 static_assert(sizeof(kernel_misc_area) <= kKernelMiscSize, "fits the kernel_misc region");
 

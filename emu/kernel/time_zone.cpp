@@ -131,6 +131,7 @@ bool kernel_time_zone_write(const kernel_context& ctx, const TIME_ZONE_INFORMATI
         kernel_write_failed(ctx, "kernel", "time zone not stored: " + why);
         return false;
     }
+    kernel_misc_of(ctx.seg).marks.zone_writes.fetch_add(1, std::memory_order_release);
     ctx.log("kernel", "time zone set: bias " + std::to_string(info.bias) + " min");
     return true;
 }

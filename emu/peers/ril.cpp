@@ -4,6 +4,7 @@
 // the board's radio source delivers (DIR/radio.sock), until the
 // registration ends. A board that goes away is noticed; the thread tries
 // again every half second and ends with its registration.
+#include "emu/kernel/kernel_misc.h"
 #include "emu/plumbing/handset_log.h"
 #include "emu/plumbing/local_channel.h"
 #include "emu/plumbing/radio_protocol.h"
@@ -33,6 +34,12 @@ struct registration {
 
 registration g_slots[kSlots];
 
+// Marks a record as handled by the time service, for whoever waits on it.
+void served() {
+    if (zel::handset_segment* seg = zel::peer::segment())
+        zel::kernel_misc_of(*seg).marks.radio_notices.fetch_add(1, std::memory_order_release);
+}
+
 void serve(registration& r) {
     const std::string& dir = zel::peer::handset_dir();
     while (r.active.load()) {
@@ -51,8 +58,10 @@ void serve(registration& r) {
             if (n > 0 &&
                 zel::parse_nitz_message(std::string_view(buf, static_cast<size_t>(n)), record,
                                         why) &&
-                (r.classes & zel::kRadioNitzClass) && r.active.load())
+                (r.classes & zel::kRadioNitzClass) && r.active.load()) {
                 r.notify(zel::kRadioNitzCode, &record, sizeof record, r.parameter);
+                served();
+            }
         }
         close(fd);
     }

@@ -39,6 +39,11 @@ void attach_note(const std::string& dir, const handset_segment* mapped, const st
     noted() = {true, dir, mapped, mapped ? std::string() : why};
 }
 
+const handset_segment* attach_mapped() {
+    std::lock_guard guard(g_mutex);
+    return noted().mapped;
+}
+
 namespace {
 
 // The attach `n` as it stands, against the segment of `current_dir` now

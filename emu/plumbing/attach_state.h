@@ -34,12 +34,19 @@ struct attach_report {
 // mapped (null when none) and, when none, why not.
 void attach_note(const std::string& dir, const handset_segment* mapped, const std::string& why);
 
-// The attach as it stands now, looked at against the directory.
+// The attach as it stands now, looked at against the directory: system
+// calls by the dozen (the directory, the segment's name, a mapping).
 attach_report attach_state_now();
 // The same, looked at against the handset directory `dir`, which the caller
 // has open: attached only when the segment it maps now is the one this
 // process attached to.
 attach_report attach_state_now(const dir_handle& dir);
+
+// The segment the library mapped at its attach, null when none: a caller
+// that asks often reads its header (whether it is still up) without a
+// system call, and looks with attach_state_now() only when it is not, or
+// now and then.
+const handset_segment* attach_mapped();
 
 } // namespace zel
 

@@ -8,7 +8,9 @@
 #include "emu/plumbing/printable_text.h"
 #include "emu/view/handset_status.h"
 #include "tools/drive/boot_options.h"
+#include "tools/drive/count_set_note.h"
 #include "tools/drive/handset_access.h"
+#include "tools/drive/startup_wait.h"
 #include "tools/drive/tick_unit_names.h"
 
 #include <pybind11/stl.h>
@@ -22,6 +24,7 @@ namespace {
 std::string boot(const std::string& dir, const std::string& bin_dir,
                  const zel::drive::boot_args& a) {
     const zel::boot_request r = zel::drive::boot_request_of(dir, a, bin_dir);
+    zel::drive::hive_prepare(r, a.registry_files);
     if (a.modem_silent) {
         zel::drive::boot_until_handshake(r);
         return "";
@@ -42,6 +45,8 @@ py::dict status(const std::string& dir) {
     d["boot_utc_ns"] = s.boot_utc_ns;
     d["lock_owner"] = s.lock.tid;
     d["lock_recoveries"] = s.lock_recoveries;
+    d["device_manager_pid"] = s.device_manager_pid;
+    d["startup"] = zel::startup_step_name(s.startup.step);
     return d;
 }
 
@@ -83,7 +88,8 @@ void add_handset(py::module_& m) {
         .def_readwrite("update_us", &zel::drive::boot_args::update_us)
         .def_readwrite("modem_delay_ms", &zel::drive::boot_args::modem_delay_ms)
         .def_readwrite("modem_silent", &zel::drive::boot_args::modem_silent)
-        .def_readwrite("modem_state_clear", &zel::drive::boot_args::modem_state_clear);
+        .def_readwrite("modem_state_clear", &zel::drive::boot_args::modem_state_clear)
+        .def_readwrite("registry_files", &zel::drive::boot_args::registry_files);
     m.def("boot", &boot, release_gil(), "Boots a handset; the note of a start-up still waiting.");
     m.def("halt", &zel::drive::halt, release_gil(),
           "Stops the handset's processes; False when none "
@@ -98,6 +104,11 @@ void add_handset(py::module_& m) {
         "printable_text", [](const std::string& text) { return zel::printable_text(text); },
         "Outside text as a message shows it: control bytes escaped, cut at a bound.");
     m.def("log_path", [](const std::string& dir) { return zel::handset_path(dir, zel::kLogFile); });
+    m.def("count_set_note", &zel::drive::count_set_note,
+          "What a set of the count from one value to another does to the time of day.");
+    m.def("library_wait_text", &zel::drive::library_wait_text, release_gil(),
+          "Why a library call may wait: the start-up's handshake, or the interrupt lock's "
+          "holder; empty when nothing holds it.");
     m.def("tick_unit_of", &zel::drive::tick_unit_of, "The code of a tick unit's name.");
     m.def("check_u32", &checked<uint32_t, zel::parse_u32>,
           "A number as the command line takes it.");

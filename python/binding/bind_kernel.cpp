@@ -5,8 +5,11 @@
 #include "tools/drive/kernel_session.h"
 #include "tools/drive/modem_requests.h"
 #include "tools/drive/nitz_request.h"
+#include "tools/drive/nitz_wait.h"
 #include "tools/drive/segment_reads.h"
+#include "tools/drive/time_service.h"
 
+#include <chrono>
 #include <pybind11/stl.h>
 
 namespace zelpy {
@@ -78,9 +81,19 @@ py::dict modem(const std::string& dir) {
     return d;
 }
 
-bool nitz(const std::string& dir, const std::string& time, const std::string& tz_offset,
-          const std::string& dst_offset) {
-    return zel::drive::nitz_deliver(zel::handset_dir_open(dir), {time, tz_offset, dst_offset});
+// Delivers the record; with `wait_ms` above 0, returns once the time
+// service has applied it (nitz_wait.h). How many radio layers took it.
+int nitz(const std::string& dir, const std::string& time, const std::string& tz_offset,
+         const std::string& dst_offset, int wait_ms) {
+    const zel::dir_handle d = zel::handset_dir_open(dir);
+    const zel::drive::nitz_args a{time, tz_offset, dst_offset};
+    const zel::drive::nitz_marks before =
+        wait_ms > 0 ? zel::drive::nitz_marks_read(d) : zel::drive::nitz_marks{};
+    const int delivered = zel::drive::nitz_deliver(d, a);
+    if (wait_ms > 0 && delivered > 0 &&
+        zel::handset_status_read(d).startup.step != zel::startup_step::none)
+        zel::drive::nitz_await_applied(d, a, before, delivered, std::chrono::milliseconds(wait_ms));
+    return delivered;
 }
 
 } // namespace
@@ -100,8 +113,13 @@ void add_kernel(py::module_& m) {
         release_gil());
     m.def("rtc", &rtc);
     m.def("nitz", &nitz, release_gil(),
-          "Delivers a network time record; whether a radio "
-          "interface layer took it.");
+          "Delivers a network time record, and waits until it is applied; how many radio "
+          "interface layers took it.");
+    m.def("nitz_unregistered_text", [](const std::string& dir) {
+        return zel::drive::nitz_unregistered_text(zel::handset_status_read(dir));
+    });
+    m.def("event_unheld_text", &zel::drive::event_unheld_text);
+    m.def("user_time_unheld_text", &zel::drive::user_time_unheld_text);
     m.def("notices", &notices, py::arg("dir"), py::arg("start") = 0);
     m.def("modem", &modem);
     m.def("modem_offset_set", by_path(&zel::drive::modem_offset_set), release_gil());

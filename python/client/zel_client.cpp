@@ -32,6 +32,7 @@
 #include "tools/drive/tick_unit_names.h"
 #include "zel_time.h"
 
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <map>
@@ -52,17 +53,31 @@ struct stale {
     std::string message;
 };
 
+// How long a look at the handset's life holds for a client whose handset's
+// segment still says it is up. The look is a hundred system calls (the
+// directory, the board's pid file and process, the segment's name and a
+// mapping), several times the cost of a call; a halt marks the segment at
+// once, so only a board killed outright is seen this much later.
+constexpr auto kLookHolds = std::chrono::milliseconds(100);
+
 struct client {
     std::string dir = zel::handset_dir_from_env();
+    std::chrono::steady_clock::time_point looked{}; // the last look that passed
 
     // The time calls answer for the handset attached to at load only.
-    void require_attached() const {
+    void require_attached() {
+        const zel::handset_segment* s = zel::attach_mapped();
+        const auto now = std::chrono::steady_clock::now();
+        if (s && s->header.state.load(std::memory_order_acquire) == zel::segment_state::up &&
+            now - looked < kLookHolds)
+            return;
         const zel::dir_handle d = zel::handset_dir_open(dir);
         zel::drive::require_running(d);
         const zel::attach_report a = zel::attach_state_now(d);
         if (a.state == zel::attach_state::gone)
             throw stale{zel::printable_text(a.why)};
         zel::drive::require_attached(d);
+        looked = now;
     }
 
     std::string answer(const std::vector<std::string>& w, const std::string& rest);
@@ -139,6 +154,22 @@ std::string client::answer(const std::vector<std::string>& w, const std::string&
     fail("unknown request '" + verb + "'", failure_kind::argument);
 }
 
+// The words of a request, split at blanks as `>>` splits them, without a
+// stream: a request is answered in a few microseconds, and a stream a
+// line costs a good part of that.
+void split_words(const std::string& line, std::vector<std::string>& words) {
+    words.clear();
+    size_t at = 0;
+    for (;;) {
+        at = line.find_first_not_of(" \t\r\v\f", at);
+        if (at == std::string::npos)
+            return;
+        const size_t end = line.find_first_of(" \t\r\v\f", at);
+        words.emplace_back(line, at, end == std::string::npos ? std::string::npos : end - at);
+        at = end;
+    }
+}
+
 const char* kind_word(failure_kind k) {
     switch (k) {
     case failure_kind::argument:
@@ -153,13 +184,15 @@ const char* kind_word(failure_kind k) {
 } // namespace
 
 int main() {
+    // One answer a request: the streams need no sync with C's stdio, nor
+    // the input a flush of the output before each read.
+    std::ios::sync_with_stdio(false);
+    std::cin.tie(nullptr);
     client c;
     std::string line;
+    std::vector<std::string> words;
     while (std::getline(std::cin, line)) {
-        std::istringstream in(line);
-        std::vector<std::string> words;
-        for (std::string w; in >> w;)
-            words.push_back(w);
+        split_words(line, words);
         const size_t first = line.find(' ');
         const std::string rest = first == std::string::npos ? "" : line.substr(first + 1);
         std::string out;

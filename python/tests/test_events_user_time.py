@@ -3,6 +3,7 @@ modem and back."""
 
 import datetime
 
+import pytest
 from handset_waits import eventually
 
 import zeltime
@@ -15,7 +16,19 @@ def test_the_registry_event_sends_the_settings_and_an_unheld_event_ends_unseen(h
     handset.registry.set(r"HKCU\ControlPanel\Time", "UseGsmNetworkTime", 1)
     assert handset.event("TimeRegistryUpdatedEvent") is True
     assert eventually(lambda: handset.notices()[-1].use_gsm_network_time == 1)
-    assert handset.event("NobodyWaitsForThis") is False
+    with pytest.raises(zeltime.RefusedError) as unheld:
+        handset.event("NobodyWaitsForThis")
+    assert str(unheld.value) == ("no process of the handset has 'NobodyWaitsForThis' open; the "
+                                 "signal ended with it")
+    assert handset.event("NobodyWaitsForThis", check=False) is False
+
+
+@pytest.mark.handset(board_only=True)
+def test_the_users_time_on_a_board_without_the_time_service_is_refused(handset):
+    with pytest.raises(zeltime.RefusedError, match="the modem keeps its time"):
+        handset.set_time("2030-01-01 00:00:00")
+    assert handset.rtc().clock == datetime.datetime(2030, 1, 1, tzinfo=UTC), "the clock is set"
+    assert handset.set_time("2031-01-01 00:00:00", check=False) is False
 
 
 def test_the_users_time_reaches_the_modem_once_50_ms_of_clock_have_passed(handset):

@@ -2,39 +2,28 @@
 only the package's core calls and the plugin's `handset` fixture (a fresh
 handset with a manual clock for each test)."""
 
-import time
 from datetime import datetime, timezone
+
+import pytest
 
 import zeltime
 
 
-def eventually(condition, seconds=5.0):
-    """What the handset's own threads do (the time event thread, the modem)
-    happens a moment after the call that set it off."""
-    until = time.monotonic() + seconds
-    while not condition():
-        assert time.monotonic() < until, "it did not happen"
-        time.sleep(0.01)
-
-
+@pytest.mark.handset(count=0xFFFFFF00)  # booted 256 ticks before the wrap
 def test_the_count_wraps_and_the_users_time_reaches_the_modem(handset):
-    handset.clock.set(0xFFFFFF00)
     handset.clock.advance(0x200)
     assert handset.ticks() == 0x100
 
     handset.registry.set(r"HKCU\ControlPanel\Time", "UseGsmNetworkTime", 1)
     handset.event("TimeRegistryUpdatedEvent")
-    eventually(lambda: handset.notices()[-1].use_gsm_network_time == 1)
+    zeltime.wait_until(lambda: handset.notices()[-1].use_gsm_network_time == 1)
 
     handset.set_time(datetime(2030, 1, 1, tzinfo=timezone.utc))
     assert handset.rtc().clock == datetime(2030, 1, 1, tzinfo=timezone.utc)
 
-    def at_the_modem():
-        # The time event thread hands the clock's time to the modem after a
-        # 50 ms sleep on the sleep clock: a manual clock is moved on for it
-        # (1639 ticks of 32,768 Hz, 50 ms rounded up).
-        handset.clock.advance(1639)
-        return zeltime.jul_from_secs(handset.time_secs()).year == 2030
-
-    eventually(at_the_modem)
+    # The time event thread hands the clock's time to the modem after a
+    # 50 ms sleep on the sleep clock, which a manual clock ends when moved
+    # past it (1639 ticks of 32,768 Hz, 50 ms rounded up).
+    handset.clock.advance_until(lambda: zeltime.jul_from_secs(handset.time_secs()).year == 2030,
+                                step=1639, limit=10 * 1639)
     assert [n.kind for n in handset.notices()][:2] == ["settings", "bases"]

@@ -10,6 +10,7 @@ import signal
 import struct
 import termios
 import threading
+import time
 from typing import Callable, Iterator
 
 import pytest
@@ -112,3 +113,52 @@ def test_a_client_that_dies_while_answering_is_reported_and_the_next_call_is_ans
                          f"answering 'ticks' (signal {int(signal.SIGKILL)})")
     handset.clock.set(3)
     assert handset.ticks() == 3
+
+
+@pytest.mark.handset(modem_silent=True, timeout=0.5)
+def test_a_call_held_by_a_silent_modems_handshake_times_out_naming_the_holder(handset):
+    """The start-up holds the interrupt lock while it waits for the modem:
+    a call waits with it for its time-out only, and says who holds the
+    lock, in what phase, and how to end it; the client goes on once the
+    handshake's wait ends."""
+    started = time.monotonic()
+    held = outcome(lambda: handset.ticks())
+    assert time.monotonic() - started < 5, "within its time-out, and the client's end"
+    assert isinstance(held, zeltime.TimeoutError), held
+    said = str(held)
+    assert said.startswith(f"the library client of {handset.directory} gave no answer to "
+                           f"'ticks' in 0.5 s; waiting for the modem's handshake: "), said
+    assert "(zel-devmgr), in the handshake, for " in said
+    assert "`zeltime clock advance " in said
+    assert said.endswith("; it was ended, and the next call starts another")
+    handset.clock.advance_until(lambda: handset.status().startup == "done", step=50_000_000,
+                                limit=100_000_000)
+    assert handset.ticks() == handset.clock.count
+
+
+
+def test_a_board_killed_outright_is_seen_by_the_calls_soon_after(handset):
+    """The client looks at the handset's life only now and then while its
+    segment says it is up (a halt marks it at once): a board killed with
+    SIGKILL, which marks nothing, is still seen within a moment."""
+    handset.clock.set(9)
+    assert handset.ticks() == 9
+    board = handset.status().board_pid
+    os.kill(board, signal.SIGKILL)
+    assert eventually(lambda: process_ended(board))
+
+    def refused():
+        try:
+            handset.ticks()
+        except zeltime.NotRunningError as e:
+            return str(e)
+        return None
+
+    assert zeltime.wait_until(refused, timeout=2) == f"no handset runs in {handset.directory}"
+
+
+def test_a_halt_by_another_process_is_seen_by_the_next_call(handset):
+    handset.ticks()
+    zeltime.Handset.attach(handset.directory).halt()
+    with pytest.raises(zeltime.NotRunningError):
+        handset.ticks()

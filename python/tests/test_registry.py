@@ -89,3 +89,26 @@ def test_there_is_no_hive_before_the_first_boot(tmp_path):
     never = zeltime.Handset(tmp_path)
     with pytest.raises(zeltime.RegistryError, match=r"^no registry hive in .* \(the first boot makes it"):
         never.registry.get(r"HKCU\ControlPanel\Time", "UseGsmNetworkTime")
+
+
+def test_a_registry_given_at_boot_is_what_the_start_up_reads(make_handset, tmp_path):
+    first = tmp_path / "time.reg"
+    first.write_text('REGEDIT4\n\n[HKEY_CURRENT_USER\\ControlPanel\\Time]\n'
+                     '"UseGsmNetworkTime"=dword:00000001\n"AppsToModemTimeOffset"=dword:00000005\n')
+    second = tmp_path / "offset.reg"
+    second.write_text('REGEDIT4\n\n[HKEY_CURRENT_USER\\ControlPanel\\Time]\n'
+                      '"AppsToModemTimeOffset"=dword:00000009\n')
+    h = make_handset(manual_clock=True, registry=[first, second])
+    settings = [n for n in h.notices() if n.kind == "settings"][0]
+    assert (settings.use_gsm_network_time, settings.apps_to_modem_time_offset) == (1, 9)
+    # The defaults are there beneath it.
+    assert h.registry.get(r"HKLM\Drivers\BuiltIn\ZelTime", "Prefix") == "TMS"
+
+
+def test_a_bad_registry_at_boot_names_its_line_and_boots_nothing(tmp_path):
+    bad = tmp_path / "bad.reg"
+    bad.write_text("REGEDIT4\n\n[HKEY_CURRENT_USER\\X]\n\"V\"=dword:xyz\n")
+    where = tmp_path / "h"
+    with pytest.raises(zeltime.ArgumentError, match="bad.reg:4"):
+        zeltime.Handset.boot(where, registry=bad)
+    assert not zeltime.Handset(where).running

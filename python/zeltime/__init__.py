@@ -2,8 +2,7 @@
 
     import zeltime
 
-    with zeltime.Handset.boot(manual_clock=True) as h:
-        h.clock.set(0xFFFFFF00)
+    with zeltime.Handset.boot(manual_clock=True, count=0xFFFFFF00) as h:
         h.clock.advance(0x200)
         assert h.ticks() == 0x100
 
@@ -11,7 +10,8 @@
 it as the ``zeltime`` command line does: the sleep clock, the library's time
 calls, base pairs, the notice journal, the registry, named events, the
 platform clock, network time and the modem. :func:`jul_from_secs` and
-:func:`jul_to_secs` are the time service's calendar. Every refusal raises a
+:func:`jul_to_secs` are the time service's calendar; :func:`wait_until`
+waits, within a time-out, for what a handset's threads do on their own. Every refusal raises a
 :class:`Error` subclass (zeltime.errors) with the command line's one-line
 reason, a bad argument one that is also a ValueError or TypeError; nothing
 is printed. No call waits for ever: a library call without an answer
@@ -35,14 +35,18 @@ booted again in the same directory gets a new client.
 """
 
 from .calendar import jul_from_secs, jul_to_secs
-from .errors import (ArgumentError, ArgumentTypeError, BootError, ClientError, Error,
-                     NotRunningError, RefusedError, RegistryError, TimeoutError)
+from .errors import (ArgumentError, ArgumentTypeError, BootError, ClientError,
+                     ClockJumpWarning, Error, NotRunningError, RefusedError, RegistryError, TimeoutError)
 from .handset import Clock, Handset, Modem, Registry
 from .records import JulDate, Notice, RegistryListing, Rtc, Status
+from ._version import __version__
+from ._waits import wait_until
 
 __all__ = [
-    "ArgumentError", "ArgumentTypeError", "BootError", "ClientError", "Clock", "Error",
+    "__version__",
+    "ArgumentError", "ArgumentTypeError", "BootError", "ClientError", "Clock",
+    "ClockJumpWarning", "Error",
     "Handset", "JulDate", "Modem", "NotRunningError", "Notice", "RefusedError", "Registry",
     "RegistryError", "RegistryListing", "Rtc", "Status", "TimeoutError", "jul_from_secs",
-    "jul_to_secs",
+    "jul_to_secs", "wait_until",
 ]

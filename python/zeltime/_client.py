@@ -53,19 +53,25 @@ class LibraryClient:
         """The numbers of the answer to one request ("ticks", "bases T S",
         ...) by ``deadline``. Raises the zeltime.Error subclass of a
         refusal, TimeoutError when none came in time."""
-        if not self._lock.acquire(timeout=deadline.left()):
+        # Uncontended, the lock is taken without a wait (the common case:
+        # one call at a time), which costs less than a timed take.
+        if not self._lock.acquire(False) and not self._lock.acquire(timeout=deadline.left()):
             raise errors.TimeoutError(
                 f"the library client of {self._shown()} was busy with another call for all of "
                 f"{deadline.seconds:g} s")
         try:
-            kind, rest = self._exchange(request, deadline)
+            line = self._exchange(request, deadline)
+            if line.startswith(b"ok"):  # the common case, parsed at once
+                return [int(word) for word in line[2:].split()]
+            kind, rest = _refusal(line)
             if kind == "stale":  # booted again: attach a new process
                 self._stop()
-                kind, rest = self._exchange(request, deadline)
+                line = self._exchange(request, deadline)
+                if line.startswith(b"ok"):
+                    return [int(word) for word in line[2:].split()]
+                kind, rest = _refusal(line)
         finally:
             self._lock.release()
-        if kind == "ok":
-            return [int(word) for word in rest.split()]
         raise _KINDS.get(kind, errors.RefusedError)(rest)
 
     def close(self, wait: float = 1.0) -> None:
@@ -74,19 +80,16 @@ class LibraryClient:
         with self._lock:
             self._stop(wait)
 
-    def _exchange(self, request: str, deadline: Deadline) -> Tuple[str, str]:
+    def _exchange(self, request: str, deadline: Deadline) -> bytes:
+        """The answer line to ``request``, its newline included."""
         try:
             process = self._send(request)
-            line = self._answer(process, request, deadline)
+            return self._answer(process, request, deadline)
         except BaseException:
             # An interrupted call leaves its answer in the pipe: the next
             # call gets a new process rather than that answer.
             self._stop(0)
             raise
-        word, _, rest = line.rstrip("\n").partition(" ")
-        if word == "error":
-            word, _, rest = rest.partition(" ")
-        return word, rest
 
     def _send(self, request: str) -> subprocess.Popen:
         data = request.encode() + b"\n"
@@ -105,33 +108,45 @@ class LibraryClient:
                                          f"start ({_ending(status)})") from None
         return process
 
-    def _answer(self, process: subprocess.Popen, request: str, deadline: Deadline) -> str:
-        """Its answer line, read by the deadline."""
+    def _answer(self, process: subprocess.Popen, request: str, deadline: Deadline) -> bytes:
+        """Its answer line, read by the deadline. The pipe does not block:
+        the answer is mostly there by the time the request is written, and
+        the poll is made only when it is not."""
         fd = process.stdout.fileno()
-        waiting = select.poll()
-        waiting.register(fd, select.POLLIN)
         line = b""
-        while not line.endswith(b"\n"):
-            if not waiting.poll(math.ceil(deadline.left() * 1000)):
-                raise self._timed_out(request, deadline)
-            chunk = os.read(fd, 4096)
+        while True:
+            try:
+                chunk = os.read(fd, 4096)
+            except BlockingIOError:
+                if not self._waiting.poll(math.ceil(deadline.left() * 1000)):
+                    raise self._timed_out(request, deadline) from None
+                continue
             if not chunk:
                 status = self._stop(0)
                 raise errors.ClientError(f"the library client of {self._shown()} ended while "
                                          f"answering '{_zeltime.printable_text(request)}' "
                                          f"({_ending(status)})")
             line += chunk
-        return line.decode()
+            if line.endswith(b"\n"):
+                return line
 
     def _timed_out(self, request: str, deadline: Deadline) -> errors.TimeoutError:
         # The one place a call's time-out is told: what did not answer, to
-        # what, and that it is gone (its late answer would answer the next
-        # request).
+        # what, why it may have waited (the start-up's handshake, the
+        # interrupt lock's holder, as the command line words them), and that
+        # it is gone (its late answer would answer the next request).
+        why = self._wait_reason()
         self._stop(0)
         return errors.TimeoutError(
             f"the library client of {self._shown()} gave no answer to "
-            f"'{_zeltime.printable_text(request)}' in {deadline.seconds:g} s; it was ended, and "
-            f"the next call starts another")
+            f"'{_zeltime.printable_text(request)}' in {deadline.seconds:g} s"
+            f"{'; ' + why if why else ''}; it was ended, and the next call starts another")
+
+    def _wait_reason(self) -> str:
+        try:
+            return _zeltime.library_wait_text(self.directory)
+        except errors.Error:
+            return ""
 
     def _shown(self) -> str:
         return _zeltime.printable_text(self.directory)
@@ -145,6 +160,10 @@ class LibraryClient:
                     stderr=subprocess.DEVNULL, env=env, close_fds=True)
             except OSError as e:
                 raise errors.ClientError(f"cannot start {CLIENT}: {e.strerror}") from None
+            # One poll object for the client's life, not one a call.
+            os.set_blocking(self._process.stdout.fileno(), False)
+            self._waiting = select.poll()
+            self._waiting.register(self._process.stdout.fileno(), select.POLLIN)
         return self._process
 
     def _stop(self, wait: float = 1.0) -> Optional[int]:
@@ -164,6 +183,15 @@ class LibraryClient:
             process.wait()
         process.stdout.close()
         return process.returncode
+
+
+def _refusal(line: bytes) -> Tuple[str, str]:
+    """The kind and message of an answer other than "ok": "error KIND
+    MESSAGE" (the message may hold any text)."""
+    word, _, rest = line.decode(errors="replace").rstrip("\n").partition(" ")
+    if word == "error":
+        word, _, rest = rest.partition(" ")
+    return word, rest
 
 
 def _ending(status: Optional[int]) -> str:

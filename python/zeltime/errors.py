@@ -52,3 +52,11 @@ class TimeoutError(Error, builtins.TimeoutError):
     """A call got no answer within its time-out (``timeout=`` seconds, or
     the handset's ``timeout``). The process that did not answer was ended,
     so the handset's next call starts afresh."""
+
+
+class ClockJumpWarning(UserWarning):
+    """A set of the sleep clock's count moved it down: the time service
+    reads that as nearly 2^32 ticks run, so its time of day jumps about 36
+    hours ahead. To start near the wrap with time kept whole, boot with
+    ``count=`` (``Handset.boot(count=...)``, ``make_handset(count=...)``,
+    ``@pytest.mark.handset(count=...)``)."""

@@ -6,18 +6,28 @@ import datetime
 import os
 import shutil
 import tempfile
-from typing import List, Optional, Tuple, Union
+import time as _time
+import warnings
+from typing import Callable, List, Optional, Sequence, Tuple, TypeVar, Union
 
 from . import _arguments, _locations, _zeltime, errors
 from ._arguments import flag, number, text, u32
 from ._client import LibraryClient
 from ._deadline import DEFAULT_SECONDS, Deadline, seconds
+from ._waits import _named, rounds_text
 from .records import Notice, RegistryListing, RegistryValue, Rtc, Status
 
+T = TypeVar("T")
 PathLike = Union[str, "os.PathLike[str]"]
 DateLike = Union[datetime.datetime, str]
 
 _UTC = datetime.timezone.utc
+
+#: What watches the handsets of a test while one runs (the pytest plugin
+#: sets it, see _watch.py): it is told of every Handset made and of each
+#: close before the halt, gives a boot its temporary directory, and takes
+#: over removing it. None outside such a test.
+_watcher = None
 
 
 def _utc_of_ns(ns: int) -> datetime.datetime:
@@ -49,7 +59,8 @@ class Handset:
     Handset.attach(DIR)    drive a handset that already runs in DIR
     halt()                 stop every process of the handset; the registry stays
     status(), log()        whether it runs, and its clock; what its processes did
-    clock                  the sleep clock: count, set(N), advance(N), enable(), disable()
+    clock                  the sleep clock: count, set(N), advance(N), enable(), disable(),
+                           advance_until(PREDICATE, step=, limit=)
     ticks(), ticks_ms(), ticks_safe(), ticks_elapsed(START, UNIT)
                            the counter as the library reads it
     time_stamp(), time_ms(), time_secs(), uptime_ms()
@@ -60,7 +71,8 @@ class Handset:
                            import_file, export_file
     event(NAME)            signal a named event of the handset
     set_time(DATE), rtc()  set the platform clock as the user would; read it
-    nitz(...)              deliver one network time notification
+    nitz(...)              deliver one network time notification, and wait
+                           until the time service has applied it
     modem                  the emulated modem: offset_ms, push(), state(ENTRY)
 
     As a context manager, leaving the block halts a handset that boot()
@@ -101,12 +113,15 @@ class Handset:
         self.clock = Clock(self._directory)
         self.modem = Modem(self._directory)
         self.registry = Registry(self._directory)
+        if _watcher is not None:
+            _watcher.seen(self)
 
     @classmethod
     def boot(cls, directory: Optional[PathLike] = None, *, manual_clock: bool = False,
              count: int = 0, clock_disabled: bool = False, board_only: bool = False,
              modem_delay_ms: int = 0, modem_silent: bool = False,
              modem_state_clear: bool = False, clock_update_us: int = 0,
+             registry: Union[None, PathLike, Sequence[PathLike]] = None,
              timeout: float = DEFAULT_SECONDS) -> "Handset":
         """Boots a handset, as ``zeltime boot`` does, in ``directory`` (made
         if missing, mode 0700), or in a fresh temporary directory that
@@ -117,7 +132,10 @@ class Handset:
         until then a time query raises TimeoutError after its time-out).
 
         manual_clock       the count holds until clock.set() or clock.advance()
-        count              initial count
+        count              initial count: boot with count=0xFFFFFF00 to reach
+                           the wrap 256 ticks later with the time of day and
+                           uptime whole (a clock.set() that moves the count
+                           down makes the time of day jump 36 h ahead)
         clock_disabled     boot with TICK_ENABLE clear: the count holds
         board_only         the board alone, without the device manager
         modem_delay_ms     sleep-clock ms from the handshake's 0x400 to the
@@ -127,6 +145,9 @@ class Handset:
                            no bases are asked for
         clock_update_us    live clock update period in microseconds
                            (0: the default, 210)
+        registry           a .reg file, or a list of them, applied to the hive
+                           before the start-up reads it (on top of the
+                           default registry at a first boot)
         timeout            the library calls' time-out in seconds
 
         Raises BootError with the boot's reason (a handset already runs
@@ -142,11 +163,17 @@ class Handset:
         args.modem_delay_ms = number(modem_delay_ms)
         args.modem_silent = flag(modem_silent)
         args.modem_state_clear = flag(modem_state_clear)
+        args.registry_files = _registry_files(registry)
         timeout = seconds(timeout)
         temporary = directory is None
-        path = tempfile.mkdtemp(prefix="zeltime-") if temporary else _arguments.directory(
-            directory)
+        if temporary:
+            path = (_watcher.directory() if _watcher is not None else None) or tempfile.mkdtemp(
+                prefix="zeltime-")
+        else:
+            path = _arguments.directory(directory)
         try:
+            if args.registry_files:
+                os.makedirs(path, mode=0o700, exist_ok=True)
             note = _zeltime.boot(path, _locations.BIN_DIR, args)
         except BaseException:
             if temporary:
@@ -199,6 +226,11 @@ class Handset:
         return self._client.pid
 
     @property
+    def owned(self) -> bool:
+        """Whether boot() started it (close() then halts it)."""
+        return self._owned
+
+    @property
     def running(self) -> bool:
         """Whether a handset runs in the directory."""
         return _zeltime.running(self._directory)
@@ -208,10 +240,13 @@ class Handset:
         started it, removes the directory when boot() made it, and ends the
         library's client process. Called on leaving the context."""
         self._client.close()
+        if _watcher is not None:
+            _watcher.closing(self)
         if self._owned:
             self.halt()
         if self._temporary:
-            shutil.rmtree(self._directory, ignore_errors=True)
+            if _watcher is None or not _watcher.takes(self._directory):
+                shutil.rmtree(self._directory, ignore_errors=True)
             self._temporary = False
 
     def halt(self) -> bool:
@@ -292,22 +327,31 @@ class Handset:
         return [Notice(arrived=_utc_of_ns(n.pop("arrived_utc_ns")), **n)
                 for n in _zeltime.notices(self._directory, _zeltime.check_u64(number(start)))]
 
-    def event(self, name: str) -> bool:
+    def event(self, name: str, *, check: bool = True) -> bool:
         """Creates or opens the named event of the handset and signals it,
         as ``zeltime event NAME`` does (e.g. "TimeRegistryUpdatedEvent").
-        False when no process of the handset had it open: the signal then
-        ended with it."""
-        return _zeltime.event_signal(self._directory, _arguments.name(name, "an event name"))
+        Raises RefusedError when no process of the handset had it open (the
+        signal then ended with it); with ``check=False`` returns False
+        instead, and True when one had."""
+        held = _zeltime.event_signal(self._directory, _arguments.name(name, "an event name"))
+        if not held and check:
+            raise errors.RefusedError(_zeltime.event_unheld_text(name))
+        return held
 
-    def set_time(self, when: DateLike) -> bool:
+    def set_time(self, when: DateLike, *, check: bool = True) -> bool:
         """Sets the platform clock as the handset's user would, then
         signals TimeAtomSetUserTimeEvent (``zeltime set-time``): the time
         event thread hands the clock's time to the modem 50 ms of sleep-clock
         time later. ``when`` is a datetime (naive: universal time; to the
-        second) or "YYYY-MM-DD HH:MM:SS" in universal time. False when
-        nothing had the event open (a board-only handset): the modem then
-        keeps its time."""
-        return _zeltime.user_time_set(self._directory, _date_text(when))
+        second) or "YYYY-MM-DD HH:MM:SS" in universal time. Raises
+        RefusedError when nothing had the event open (a board-only handset:
+        the platform clock is set, the modem keeps its time); with
+        ``check=False`` returns False instead, and True when the event was
+        taken."""
+        held = _zeltime.user_time_set(self._directory, _date_text(when))
+        if not held and check:
+            raise errors.RefusedError(_zeltime.user_time_unheld_text())
+        return held
 
     def rtc(self) -> Rtc:
         """The platform clock (universal time), the time zone's bias in
@@ -318,16 +362,32 @@ class Handset:
         return Rtc(clock=clock, bias=r["bias"], daylight=r["daylight"])
 
     def nitz(self, time: Optional[DateLike] = None, tz_offset: Optional[int] = None,
-             dst_offset: Optional[int] = None) -> bool:
+             dst_offset: Optional[int] = None, *, wait: bool = True, check: bool = True,
+             timeout: Optional[float] = None) -> bool:
         """Delivers one network time notification through the board's radio
-        layer source (``zeltime nitz``); each element left None is absent
-        from the record. ``time`` is universal time (a datetime or
+        layer source (``zeltime nitz --wait``); each element left None is
+        absent from the record. ``time`` is universal time (a datetime or
         "YYYY-MM-DD HH:MM:SS"), ``tz_offset`` the time-zone offset in
         minutes (daylight included), ``dst_offset`` the daylight offset in
-        minutes. False when no radio interface layer has registered."""
-        return _zeltime.nitz(self._directory, "" if time is None else _date_text(time),
-                             "" if tz_offset is None else number(tz_offset),
-                             "" if dst_offset is None else number(dst_offset))
+        minutes.
+
+        Returns once the time service has applied it: the time zone written
+        and, with ``time``, the time event thread's 50 ms sleep before it
+        hands the time to the modem begun (so a manual clock advanced now
+        ends that sleep). A time service that has not within ``timeout``
+        seconds (the handset's ``timeout`` unless given), or applies none
+        of it (NITZUpdateTime 0), raises RefusedError saying why;
+        ``wait=False`` returns once it is delivered. Raises RefusedError
+        when no radio interface layer has registered (a board-only
+        handset); with ``check=False`` returns False instead."""
+        deadline = Deadline.of(timeout, self._timeout)
+        delivered = _zeltime.nitz(self._directory, "" if time is None else _date_text(time),
+                                  "" if tz_offset is None else number(tz_offset),
+                                  "" if dst_offset is None else number(dst_offset),
+                                  max(1, int(deadline.seconds * 1000)) if wait else 0)
+        if delivered == 0 and check:
+            raise errors.RefusedError(_zeltime.nitz_unregistered_text(self._directory))
+        return delivered > 0
 
 
 class Clock:
@@ -338,13 +398,47 @@ class Clock:
         self._directory = directory
 
     def set(self, count: int) -> None:
-        """Sets the count to ``count`` (0 .. 2^32-1); sets fire no timer."""
+        """Sets the count to ``count`` (0 .. 2^32-1); sets fire no timer.
+        A set that moves the count down warns (ClockJumpWarning): the time
+        service reads it as 2^32 - d ticks run, and its time of day jumps
+        about 36 hours ahead; boot with ``count=`` to start near the wrap
+        instead."""
+        before = _zeltime.status(self._directory)["count"]
         self._ask(_zeltime.clock_set_request(u32(count)))
+        note = _zeltime.count_set_note(before, count)
+        if note:
+            warnings.warn(errors.ClockJumpWarning(note), stacklevel=2)
 
     def advance(self, ticks: int) -> None:
         """Lets ``ticks`` ticks pass (the count may wrap); timers and sleeps
         whose deadline it passes fire."""
         self._ask(_zeltime.clock_advance_request(u32(ticks)))
+
+    def advance_until(self, predicate: Callable[[], T], *, step: int, limit: int,
+                      interval: float = 0.05) -> T:
+        """For a manual clock: advances ``step`` ticks at a time until
+        ``predicate()`` returns a true value, which it returns. After each
+        step the predicate is asked for up to ``interval`` seconds, since
+        what the step sets off (a sleep that ends, a timer that fires) runs
+        on a thread of its own. Raises TimeoutError, saying what it last
+        returned, once ``limit`` ticks in all have not made it hold."""
+        step, limit, interval = u32(step), int(number(limit)), seconds(interval)
+        if step == 0:
+            raise errors.ArgumentError("a step of 0 ticks moves nothing")
+        last = predicate()
+        advanced = 0
+        while not last:
+            if advanced + step > limit:
+                raise errors.TimeoutError(
+                    f"{_named(predicate)} did not hold {rounds_text(advanced, step, last)}")
+            self.advance(step)
+            advanced += step
+            until = _time.monotonic() + interval
+            last = predicate()
+            while not last and _time.monotonic() < until:
+                _time.sleep(0.005)
+                last = predicate()
+        return last
 
     def enable(self) -> None:
         """Sets TICK_ENABLE: the counter runs (on a live clock)."""
@@ -500,6 +594,15 @@ class Registry:
         a .reg file (the version 5.00 editor header) that import_file takes
         back with every value and type intact."""
         _zeltime.reg_export_file(self._directory, _key(key), _arguments.path(path))
+
+
+def _registry_files(registry: Union[None, PathLike, Sequence[PathLike]]) -> List[str]:
+    """The .reg files of boot(registry=): one path, or a list of them."""
+    if registry is None:
+        return []
+    if isinstance(registry, (str, bytes, os.PathLike)):
+        registry = [registry]
+    return [_arguments.path(p, "a .reg file") for p in registry]
 
 
 def _key(key: str) -> str:

@@ -66,7 +66,10 @@ class Status:
     ``count`` is the sleep clock's count, ``timeline`` the ticks run since
     boot, ``booted`` the host's universal time when the time line was 0,
     ``lock_owner`` the thread holding the interrupt lock (0 when free),
-    ``lock_recoveries`` how often it was taken over from a dead holder.
+    ``lock_recoveries`` how often it was taken over from a dead holder,
+    ``device_manager_pid`` the device manager's process (0 when none runs)
+    and ``startup`` how far the driver's start-up has got ("handshake",
+    "settings", "tasks", "done", or "none" on a board-only handset).
     When no handset runs, all but ``directory`` and ``running`` are 0,
     False or None."""
 
@@ -81,6 +84,8 @@ class Status:
     booted: Optional[datetime.datetime]
     lock_owner: int
     lock_recoveries: int
+    device_manager_pid: int = 0
+    startup: str = "none"
 
 
 @dataclasses.dataclass(frozen=True)

@@ -20,6 +20,41 @@ TEST_F(ZeltimeClock, AWrapIsTwoCommandsAway) {
     EXPECT_EQ(ok({"ticks", "--elapsed", "0xFFFFFF00", "--unit", "usec"}), "15600\n");
 }
 
+// A set that moves the count down (modulo 2^32) is, for the time service,
+// nearly 2^32 ticks run: it says so in one line, with the boot that keeps
+// time whole; one that moves it up says nothing.
+class ZeltimeClockBoot : public zel::test::cli_handset {};
+
+TEST_F(ZeltimeClockBoot, ACountSetDownSaysHowFarTheTimeOfDayJumps) {
+    boot({"--count", "100"});
+    const struct {
+        const char* to;
+        const char* said; // "" for nothing
+    } cases[] = {
+        {"200", ""},
+        {"150", "zeltime: note: the count went down by 50 ticks, which the time service reads as "
+                "4294967246 ticks (36.4 h) run: its time of day jumps that far ahead; to start at "
+                "150 with time kept whole, boot with `zeltime boot --count 150`\n"},
+        {"4294967040", "zeltime: note: the count went down by 406 ticks, which the time service "
+                       "reads as 4294966890 ticks (36.4 h) run: its time of day jumps that far "
+                       "ahead; to start at 4294967040 with time kept whole, boot with `zeltime "
+                       "boot --count 4294967040`\n"},
+        {"4294967040", ""},
+    };
+    for (const auto& c : cases) {
+        auto r = run_zeltime(dir, {"clock", "set", c.to});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, c.said) << c.to;
+    }
+}
+
+TEST_F(ZeltimeClockBoot, AWrapFromTheBootsCountIsOneAdvanceAway) {
+    boot({"--count", "4294967040"});
+    ok({"clock", "advance", "512"});
+    EXPECT_EQ(ok({"ticks"}), "256\n");
+    EXPECT_EQ(ok({"ticks", "--elapsed", "0xFFFFFF00"}), "512\n");
+}
+
 TEST_F(ZeltimeClock, HandsetOptionAfterTheSubcommandNamesTheHandset) {
     ok({"clock", "set", "0x8000"});
     auto r = run_zeltime("/nonexistent", {"ticks", "--handset", dir});

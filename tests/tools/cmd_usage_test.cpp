@@ -179,7 +179,7 @@ TEST_F(Usage, HelpGivesDefaultsExitCodesAndExamples) {
         {{"boot"}, "--count N"},
         {{"boot"}, "(default 210)"},
         {{"boot"}, "Examples:\n  zeltime boot --manual-clock"},
-        {{"clock"}, "Examples:\n  zeltime clock set"},
+        {{"clock"}, "Examples:\n  zeltime clock advance 512"},
         {{"reg"}, "Examples:\n  zeltime reg"},
         {{"nitz"}, "Examples:\n  zeltime nitz --time"},
         {{"stress"}, "--seconds N"},

@@ -1,9 +1,13 @@
 #include "boot_options.h"
 
+#include "emu/boot/hive_seed.h"
 #include "emu/plumbing/board_protocol.h"
 #include "emu/plumbing/modem_shared.h"
 #include "emu/plumbing/number_text.h"
 #include "emu/plumbing/segment_map.h"
+#include "emu/process/handset_members.h"
+#include "emu/process/install_layout.h"
+#include "registry_access.h"
 #include "segment_reads.h"
 
 #include <chrono>
@@ -73,6 +77,17 @@ zel::boot_request boot_request_of(const std::string& dir, const boot_args& a,
     r.board.modem.silent = a.modem_silent;
     r.board.modem.state_clear = a.modem_state_clear;
     return r;
+}
+
+void hive_prepare(const zel::boot_request& r, const std::vector<std::string>& files) {
+    if (files.empty() || zel::handset_running(r.board.dir))
+        return; // the boot refuses a handset that runs, hive untouched
+    std::string error;
+    if (!zel::hive_open_or_seed(
+            r.board.dir, r.etc_dir.empty() ? zel::registry_dir_of(r.bin_dir) : r.etc_dir, error))
+        fail(error, failure_kind::boot);
+    for (const std::string& file : files)
+        reg_import(zel::handset_dir_open(r.board.dir), file);
 }
 
 std::string boot(const zel::boot_request& r) {

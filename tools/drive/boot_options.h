@@ -7,6 +7,7 @@
 #include "failure.h"
 
 #include <string>
+#include <vector>
 
 namespace zel::drive {
 
@@ -15,12 +16,20 @@ struct boot_args {
     std::string count = "0", update_us = "0";
     std::string modem_delay_ms = "0";
     bool modem_silent = false, modem_state_clear = false;
+    // .reg files applied, in order, to the hive before the start-up reads it
+    std::vector<std::string> registry_files;
 };
 
 // The request to boot `dir` with the handset's programs in `bin_dir`. Fails
 // (argument) for an option that is not a number of 32 bits.
 zel::boot_request boot_request_of(const std::string& dir, const boot_args& a,
                                   const std::string& bin_dir);
+
+// Makes the hive of a handset that does not run (seeded from the default
+// registry at its first boot), then applies each of `files` to it, so that
+// the start-up reads their values. Fails (argument) for a file with an
+// error, naming its line, and (registry) for a hive that refuses it.
+void hive_prepare(const zel::boot_request& r, const std::vector<std::string>& files);
 
 // Boots and returns once the driver's start-up is done, or with its note
 // when the start-up still waits after the request's bounded wait. Fails

@@ -55,16 +55,26 @@ void time_service_check(const zel::handset_status& st, const std::string& nothin
              zel::kRebootHint);
 }
 
-std::string user_time_handover_text(const zel::handset_status& st) {
+std::string user_time_handover_text(const zel::handset_status& st,
+                                    const std::string& handset_words) {
     std::string t =
         "the time event thread hands the platform clock's time to the modem after its " +
         std::to_string(kUserTimeDelayMs) + " ms sleep";
     // The sleep's length on the clock, rounded up as the sleep rounds it.
     if (st.manual_clock)
-        t +=
-            "; on this manual clock that sleep ends when the clock moves: `zeltime clock advance " +
-            std::to_string(zel::ms_to_ticks(kUserTimeDelayMs)) + "`";
+        t += "; on this manual clock that sleep ends when the clock moves: `zeltime " +
+             handset_words + "clock advance " + std::to_string(kUserTimeDelayTicks) + "`";
     return t;
+}
+
+std::string event_unheld_text(const std::string& name) {
+    return "no process of the handset has '" + zel::printable_text(name) +
+           "' open; the signal ended with it";
+}
+
+std::string user_time_unheld_text() {
+    return "nothing waits for " TIME_EVENT_NAME_SET_USER_TIME " (a board-only handset has no time "
+           "service): the modem keeps its time";
 }
 
 std::string nitz_unregistered_text(const zel::handset_status& st) {

@@ -6,7 +6,9 @@
 
 #include "emu/view/handset_status.h"
 #include "failure.h"
+#include "platform/time_events.h"
 
+#include <cstdint>
 #include <string>
 
 namespace zel::drive {
@@ -25,11 +27,24 @@ void time_service_check(const zel::handset_status& st, const std::string& nothin
 // What follows a signal of TimeAtomSetUserTimeEvent: the time event thread
 // sleeps kUserTimeDelayMs on the sleep clock, then hands the platform
 // clock's time to the modem; on a manual clock that sleep ends only when
-// the clock moves, and the text names the advance it takes. The sleep is
+// the clock moves, and the text names the advance it takes, as a command
+// that works when pasted. The sleep is
 // the time service's (handset/handset.h); tests/layers/seam_constants.cpp
 // holds the two to one another.
 inline constexpr uint32_t kUserTimeDelayMs = 50;
-std::string user_time_handover_text(const zel::handset_status& st);
+// On the 32,768 Hz clock, rounded up as the sleep rounds it.
+inline constexpr uint32_t kUserTimeDelayTicks = (kUserTimeDelayMs * zel::kTickRate + 999) / 1000;
+// `handset_words` ("--handset DIR " or "") follows "zeltime " in the
+// advance it names, so that the command works when pasted.
+std::string user_time_handover_text(const zel::handset_status& st,
+                                    const std::string& handset_words = "");
+
+// Why a signal of the event `name` went nowhere: no process had it open.
+std::string event_unheld_text(const std::string& name);
+
+// Why a set of the user's time reached no time service (a board-only
+// handset): the platform clock is set, the modem keeps its time.
+std::string user_time_unheld_text();
 
 // The count of the handset's failed writes so far (the time zone, the
 // daylight state, a registry flush, the platform clock's note:

@@ -6,6 +6,7 @@
 #include "emu/plumbing/number_text.h"
 #include "lock_wait_notice.h"
 #include "status_record.h"
+#include "tools/drive/count_set_note.h"
 #include "tools/drive/tick_unit_names.h"
 #include "zel_time.h"
 
@@ -44,16 +45,26 @@ void add_clock(CLI::App& app, context& ctx) {
     const struct {
         const char *verb, *help;
         std::string (*request)(uint32_t);
+        bool set;
     } counts[] = {
-        {"set", "set the count to N (0 .. 2^32-1)", zel::clock_set_request},
-        {"advance", "let N ticks pass (the count may wrap)", zel::clock_advance_request},
+        {"set",
+         "set the count to N (0 .. 2^32-1); set down, the time of day jumps ahead (boot --count "
+         "N keeps it whole)",
+         zel::clock_set_request, true},
+        {"advance", "let N ticks pass (the count may wrap)", zel::clock_advance_request, false},
     };
     for (const auto& v : counts) {
         auto n = std::make_shared<std::string>();
         CLI::App* s = c->add_subcommand(v.verb, v.help);
         s->add_option("N", *n, "decimal or 0x-hex")->required();
-        s->callback(
-            [&ctx, n, request = v.request] { board_ask(ctx.open(), request(u32_arg(*n))); });
+        s->callback([&ctx, n, request = v.request, set = v.set] {
+            const uint32_t value = u32_arg(*n);
+            const zel::dir_handle dir = ctx.open();
+            const uint32_t before = set ? zel::handset_status_read(dir).count : 0;
+            board_ask(dir, request(value));
+            if (const std::string note = set ? count_set_note(before, value) : ""; !note.empty())
+                std::fprintf(stderr, "zeltime: note: %s\n", note.c_str());
+        });
     }
     using kind = zel::board_command::kind;
     for (const auto& [verb, what] :

@@ -20,13 +20,14 @@ using namespace zel::drive;
 namespace {
 
 // What the time event thread does with each of its events.
-std::string time_event_effect(const std::string& name, const zel::handset_status& st) {
+std::string time_event_effect(const std::string& name, const zel::handset_status& st,
+                              const std::string& handset_words) {
     if (name == TIME_EVENT_NAME_REGISTRY_UPDATED)
         return "the time event thread reads the time settings and sends a settings notice";
     if (name == TIME_EVENT_NAME_REGISTRY_FLUSH)
         return "the time event thread flushes HKEY_CURRENT_USER";
     if (name == TIME_EVENT_NAME_SET_USER_TIME)
-        return user_time_handover_text(st);
+        return user_time_handover_text(st, handset_words);
     return {};
 }
 
@@ -38,15 +39,12 @@ void event(const context& ctx, const std::string& name) {
     if (time_event)
         time_service_check(st, "waits for " + name);
     if (!event_signal(handset, name)) {
-        std::fprintf(stderr,
-                     "zeltime: note: no process of the handset has '%s' open; the signal "
-                     "ended with it\n",
-                     zel::printable_text(name).c_str());
+        std::fprintf(stderr, "zeltime: note: %s\n", event_unheld_text(name).c_str());
         return;
     }
     std::printf("signalled: %s\n", zel::printable_text(name).c_str());
     if (time_event && st.startup.step != zel::startup_step::none)
-        std::printf("next: %s\n", time_event_effect(name, st).c_str());
+        std::printf("next: %s\n", time_event_effect(name, st, ctx.handset_words()).c_str());
 }
 
 void set_time(const context& ctx, const std::string& text) {
@@ -54,15 +52,12 @@ void set_time(const context& ctx, const std::string& text) {
     const bool held = user_time_set(ctx.open(), text, &st);
     std::printf("platform clock: set to %s UTC\n", text.c_str());
     if (!held) {
-        std::fprintf(stderr,
-                     "zeltime: note: nothing waits for " TIME_EVENT_NAME_SET_USER_TIME " (a "
-                     "board-only handset has no time service): the modem keeps its "
-                     "time\n");
+        std::fprintf(stderr, "zeltime: note: %s\n", user_time_unheld_text().c_str());
         return;
     }
     std::printf("signalled: " TIME_EVENT_NAME_SET_USER_TIME "\n");
     if (st.startup.step != zel::startup_step::none)
-        std::printf("next: %s\n", user_time_handover_text(st).c_str());
+        std::printf("next: %s\n", user_time_handover_text(st, ctx.handset_words()).c_str());
 }
 
 void rtc(const context& ctx, bool json) {

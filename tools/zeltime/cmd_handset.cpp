@@ -6,9 +6,9 @@
 #include "emu/plumbing/number_text.h"
 #include "emu/plumbing/printable_text.h"
 #include "foreground.h"
-#include "startup_wait.h"
 #include "status_record.h"
 #include "tools/drive/boot_options.h"
+#include "tools/drive/startup_wait.h"
 #include "wait_line.h"
 
 #include <climits>

@@ -36,6 +36,10 @@ struct context {
     // empty handle when it cannot be; the step that needs a running handset
     // says why (require_running).
     zel::dir_handle open() const;
+    // "--handset DIR " (DIR quoted for a shell where it needs it) when the
+    // user named the handset, else "": what a printed command needs after
+    // "zeltime " to be about the same handset when pasted.
+    std::string handset_words() const;
 };
 
 // Restarts this program with ZEL_HANDSET set to the directory a --handset

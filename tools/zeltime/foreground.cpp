@@ -2,7 +2,7 @@
 
 #include "command.h"
 #include "emu/plumbing/handset_dir.h"
-#include "startup_wait.h"
+#include "tools/drive/startup_wait.h"
 
 #include <csignal>
 #include <cstdio>

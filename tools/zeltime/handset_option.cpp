@@ -3,6 +3,7 @@
 #include "command.h"
 
 #include "emu/plumbing/handset_dir.h"
+#include "emu/plumbing/printable_text.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -51,6 +52,22 @@ std::string context::dir() const {
 
 zel::dir_handle context::open() const {
     return zel::handset_dir_open(dir());
+}
+
+std::string context::handset_words() const {
+    if (handset_option.empty())
+        return {};
+    const bool plain =
+        handset_option.find_first_not_of(
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_./-+,=:@") ==
+        std::string::npos;
+    if (plain)
+        return "--handset " + handset_option + " ";
+    std::string quoted = "'";
+    for (char c : handset_option)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    // A control byte is shown escaped, never sent to the terminal.
+    return "--handset " + zel::printable_text(quoted + "'") + " ";
 }
 
 // The library attaches to its handset when it is loaded, before main runs,

@@ -30,7 +30,9 @@ const examples kExamples[] = {
                     a modem that answers the start-up's handshake after 2 s
 )"},
     {"clock", R"(Examples:
-  zeltime clock set 4294967040      256 ticks before the counter wraps
+  zeltime clock advance 512         over the wrap, on a handset booted with
+                                    --count 4294967040 (a set down makes the
+                                    time of day jump 36 h ahead)
   zeltime clock advance 32768       one second later (a manual clock)
 )"},
     {"reg", R"(Examples:
@@ -42,6 +44,8 @@ const examples kExamples[] = {
                     network time, and a zone an hour east of UTC
   zeltime nitz --tz-offset 120 --dst-offset 60
                     a zone two hours east, daylight saving included
+  zeltime nitz --time "2030-01-01 00:00:00" --wait
+                    returns once the time service has applied it
 )"},
     {"stress", R"(Examples:
   zeltime stress --seconds 3        the short run CI makes

@@ -1,6 +1,7 @@
 #include "lock_wait_notice.h"
 
 #include "tools/drive/segment_reads.h"
+#include "tools/drive/startup_wait.h"
 
 #include <chrono>
 #include <cstdio>
@@ -11,18 +12,6 @@ using namespace zel::drive;
 namespace {
 
 constexpr auto kTellAfter = std::chrono::seconds(1);
-
-// What the holder's state asks of whoever waits.
-std::string way_out(const zel::lock_holder& h) {
-    switch (h.run) {
-    case zel::holder_run::stopped:
-        return "; it goes on once continued (kill -CONT " + std::to_string(h.pid) + ")";
-    case zel::holder_run::dead:
-        return "; it died holding it, and the next taker takes the lock over";
-    default:
-        return h.in_handshake ? "; the start-up waits for the modem (`zeltime halt` ends it)" : "";
-    }
-}
 
 } // namespace
 
@@ -48,7 +37,7 @@ void lock_wait_notice::tell() const {
         const zel::lock_holder h = lock_holder_of(dir_);
         line = h.tid == 0 ? "still waiting for the library's answer; the interrupt lock is free"
                           : "waiting for the interrupt lock, held by " + zel::lock_holder_text(h) +
-                                way_out(h);
+                                lock_holder_way_out(h);
     } catch (const failure& f) {
         line = "still waiting for the library's answer (" + f.message + ")";
     }
