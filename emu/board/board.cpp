@@ -15,6 +15,7 @@
 #include "emu/process/member_scaffold.h"
 #include "lock_watch.h"
 #include "radio_source.h"
+#include "segment_cut.h"
 
 #include <cerrno>
 #include <csignal>
@@ -149,6 +150,7 @@ int board_run(const board_options& o, int ready_fd) {
         return 1;
     }
     handset_segment& seg = *owner.seg;
+    segment_cut_watch(&seg, sizeof seg);
     seg.header.boot_utc_ns = host_utc_ns();
     auto clock = std::make_unique<sleep_clock_device>(
         seg.clock, o.mode, o.initial_count, o.clock_enabled, o.update_period_us,

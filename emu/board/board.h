@@ -8,6 +8,7 @@
 //   board_requests.*      the board channel's answers, one request each
 //   lock_watch.*          the watch of the interrupt lock and its holder
 //   radio_source.*        network time to every registered ril.dll
+//   segment_cut.*         the board's end when its own segment is cut short
 //
 // Its sleep clock is emu/clock/, its modem emu/modem/; the requests it
 // takes are spoken in emu/plumbing/board_protocol.h.

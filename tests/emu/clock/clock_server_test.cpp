@@ -213,6 +213,10 @@ TEST_F(ClockServer, ATruncatedSegmentCostsOnlyItsOwnHandset) {
     })) << server_log()
         << b.log();
     expect_counting(b, 100, "beside a damaged handset");
+    EXPECT_TRUE(eventually([&] {
+        return damaged.log().find("cut short under the board") != std::string::npos;
+    })) << "the damaged handset's board ends with a word, not as a crash\n"
+        << damaged.log();
     EXPECT_EQ(b.log().find("the clock server is gone"), std::string::npos) << b.log();
     EXPECT_EQ(server_pids().size(), 1u) << server_log();
     damaged.halt();
