@@ -1,6 +1,7 @@
 #include "handset_log.h"
 
 #include "handset_dir.h"
+#include "handset_moment.h"
 #include "printable_text.h"
 #include "utc_text.h"
 
@@ -15,8 +16,10 @@ void handset_log(const dir_handle& dir, const char* who, const std::string& text
     const int fd = dir ? handset_file_open(dir, kLogFile, O_WRONLY | O_APPEND | O_CREAT) : -1;
     if (fd < 0)
         return;
-    const std::string line =
-        utc_text_now() + " " + who + ": " + printable_text(text, kLogTextLimit) + "\n";
+    std::string line = utc_text_now() + " " + who + ": " + printable_text(text, kLogTextLimit);
+    if (const std::optional<handset_moment> m = handset_moment_now(dir))
+        line += kLogFieldsMark + handset_moment_fields(*m);
+    line += "\n";
     ssize_t written = write(fd, line.data(), line.size());
     (void)written;
     close(fd);

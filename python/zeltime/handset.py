@@ -289,7 +289,8 @@ class Handset:
     def notices(self, start: int = 0) -> List[Notice]:
         """The kernel's journal of time notices from arrival number
         ``start`` on, oldest first, as ``zeltime notices`` lists them."""
-        return [Notice(arrived=_utc_of_ns(n.pop("arrived_utc_ns")), **n)
+        return [Notice(arrived=_utc_of_ns(n.pop("arrived_utc_ns")),
+                       arrived_handset=_utc_of_ns(n.pop("arrived_tod_ms") * 1_000_000), **n)
                 for n in _zeltime.notices(self._directory, _zeltime.check_u64(number(start)))]
 
     def event(self, name: str) -> bool:
