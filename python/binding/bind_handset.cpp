@@ -10,6 +10,7 @@
 #include "tools/drive/boot_options.h"
 #include "tools/drive/handset_access.h"
 #include "tools/drive/tick_unit_names.h"
+#include "tools/drive/timeline_page.h"
 
 #include <pybind11/stl.h>
 
@@ -98,6 +99,12 @@ void add_handset(py::module_& m) {
         "printable_text", [](const std::string& text) { return zel::printable_text(text); },
         "Outside text as a message shows it: control bytes escaped, cut at a bound.");
     m.def("log_path", [](const std::string& dir) { return zel::handset_path(dir, zel::kLogFile); });
+    m.def(
+        "timeline_write",
+        [](const std::string& dir, const std::string& path) {
+            return zel::drive::timeline_write(zel::handset_dir_open(dir), {}, path);
+        },
+        release_gil(), "Writes the run's page; the path written.");
     m.def("tick_unit_of", &zel::drive::tick_unit_of, "The code of a tick unit's name.");
     m.def("check_u32", &checked<uint32_t, zel::parse_u32>,
           "A number as the command line takes it.");

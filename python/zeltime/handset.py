@@ -49,6 +49,7 @@ class Handset:
     Handset.attach(DIR)    drive a handset that already runs in DIR
     halt()                 stop every process of the handset; the registry stays
     status(), log()        whether it runs, and its clock; what its processes did
+    timeline(PATH=None)    write the run as a page on the handset's own time; its path
     clock                  the sleep clock: count, set(N), advance(N), enable(), disable()
     ticks(), ticks_ms(), ticks_safe(), ticks_elapsed(START, UNIT)
                            the counter as the library reads it
@@ -237,6 +238,12 @@ class Handset:
                 return f.read()
         except FileNotFoundError:
             raise errors.Error(f"no log in {_zeltime.printable_text(self._directory)}") from None
+
+    def timeline(self, path: Optional[PathLike] = None) -> str:
+        """Writes the run as one self-contained page, as ``zeltime
+        timeline`` does: to ``path``, or to timeline.html in the handset
+        directory when none is given. Returns the path written."""
+        return _zeltime.timeline_write(self._directory, "" if path is None else os.fspath(path))
 
     # The library's calls, made by this handset's client process.
 

@@ -11,12 +11,15 @@ by its ``pytest11`` entry point):
 ``handset`` is a fresh handset with a manual clock for each test,
 ``live_handset`` one whose clock follows the host's; each is halted and its
 temporary directory removed after the test, whether it passed or failed.
-When a test fails, its report gets the log and the notice journal of every
-handset the test was given.
+When a test fails, its report gets the log, the notice journal and the path
+of the timeline page (``Handset.timeline``) of every handset the test was
+given.
 """
 
 from __future__ import annotations
 
+import os
+import tempfile
 from typing import Iterator
 
 import pytest
@@ -56,6 +59,14 @@ def _log(h: Handset) -> str:
         return f"(no log: {e})"
 
 
+def _timeline(h: Handset, name: str) -> str:
+    """The path of the run's page, written where it outlives the handset."""
+    try:
+        return h.timeline(os.path.join(tempfile.mkdtemp(prefix="zel-timeline-"), name + ".html"))
+    except Error as e:
+        return f"(no timeline: {e})"
+
+
 @pytest.hookimpl(hookwrapper=True)
 def pytest_runtest_makereport(item: pytest.Item, call: pytest.CallInfo) -> Iterator[None]:
     """Adds the log and notice journal of each handset a failed test was
@@ -68,3 +79,4 @@ def pytest_runtest_makereport(item: pytest.Item, call: pytest.CallInfo) -> Itera
         if isinstance(value, Handset):
             report.sections.append((f"{name} log ({value.directory})", _log(value)))
             report.sections.append((f"{name} notices", _journal(value)))
+            report.sections.append((f"{name} timeline", _timeline(value, name)))

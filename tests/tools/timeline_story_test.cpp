@@ -74,7 +74,7 @@ TEST_F(TimelineStory, EachRecordIsInItsLaneInTheHostsOrder) {
         const char* kind;
         int64_t at_ms; // after midnight, the handset's time
     } expected[] = {
-        {"startup", "phase", 0}, {"bases", "pair", 0},    {"clock", "advance", 15},
+        {"startup", "boot", 0},  {"bases", "pair", 0},    {"clock", "advance", 15},
         {"clock", "wrap", 15},   {"network", "nitz", 15}, {"user", "set", 15},
         {"bases", "pair", 15},   {"clock", "set", 16},    {"rebase", "request", 1000},
         {"bases", "pair", 1000},

@@ -119,6 +119,7 @@ button { font: inherit; padding: 1px 8px; }
 .lane { fill: #fafbfc; } .lane.odd { fill: #f1f3f7; }
 .lane-name { font-weight: 600; fill: #3a4454; }
 .tick { stroke: #dfe3ea; } .tick-text { font-size: 11px; fill: #5b6576; }
+.seg-text { font-size: 11px; fill: #1d2430; font-weight: 600; }
 .count { stroke: #2f6fd0; stroke-width: 1.5; }
 .mark { cursor: pointer; } .mark path, .mark circle { stroke: #fff; stroke-width: 1; }
 .label { font-size: 11px; fill: #1d2430; }

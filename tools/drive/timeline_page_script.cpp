@@ -13,7 +13,7 @@ const char* const kTimelineScript = R"js(
   var NS = "http://www.w3.org/2000/svg";
   var svg = document.getElementById("zel-svg");
   var tip = document.getElementById("zel-tip");
-  var GUTTER = 118, AXIS = 30, LANE = 30, CLOCK = 64, BREAK = 6 * 3600e3, BREAK_U = 20 * 60e3;
+  var GUTTER = 118, AXIS = 44, LANE = 30, CLOCK = 64, BREAK = 6 * 3600e3, BREAK_U = 20 * 60e3;
   var marks = D.marks, counts = D.counts;
 
   // The axis is the handset's time of day, with every gap of more than six
@@ -36,7 +36,8 @@ const char* const kTimelineScript = R"js(
   }
   var last = segs[segs.length - 1];
   var span = Math.max(last.u + (last.end - last.t), 1);
-  var view = { a: -span * 0.02, b: span * 1.02 };
+  function whole() { return { a: -span * 0.03, b: span * 1.15 }; }
+  var view = whole();
 
   function el(name, attrs, parent) {
     var e = document.createElementNS(NS, name);
@@ -123,6 +124,11 @@ const char* const kTimelineScript = R"js(
           bt.textContent = "+" + span_text(g.gap);
         }
       }
+      var sx = xOf(g.u);
+      if (sx >= GUTTER - 2 && sx < width) {
+        var st = el("text", { x: sx + 3, y: 14, "class": "seg-text" }, axis);
+        st.textContent = new Date(D.t0 + g.t).toISOString().slice(0, 19).replace("T", " ");
+      }
       if (ua > ub) return;
       var ta = D.t0 + g.t + (ua - g.u), tb = D.t0 + g.t + (ub - g.u);
       for (var t = Math.ceil(ta / step) * step; t <= tb; t += step) {
@@ -172,11 +178,11 @@ const char* const kTimelineScript = R"js(
   });
   document.getElementById("zel-in").onclick = function () { zoom(0.5, (width + GUTTER) / 2); };
   document.getElementById("zel-out").onclick = function () { zoom(2, (width + GUTTER) / 2); };
-  document.getElementById("zel-all").onclick = function () { view = { a: -span * 0.02, b: span * 1.02 }; later(); };
+  document.getElementById("zel-all").onclick = function () { view = whole(); later(); };
   window.addEventListener("keydown", function (e) {
     if (e.key === "+" || e.key === "=") zoom(0.5, (width + GUTTER) / 2);
     else if (e.key === "-") zoom(2, (width + GUTTER) / 2);
-    else if (e.key === "0") { view = { a: -span * 0.02, b: span * 1.02 }; later(); }
+    else if (e.key === "0") { view = whole(); later(); }
     else if (e.key === "ArrowLeft" || e.key === "ArrowRight") {
       var d = (view.b - view.a) * (e.key === "ArrowLeft" ? -0.2 : 0.2); view.a += d; view.b += d; later();
     }

@@ -95,7 +95,7 @@ void classify(const log_line& l, timeline_mark& m) {
                l.who == "ril" || l.who == "radio" || l.who == "loader" || l.who == "attach" ||
                l.who == "modem") {
         m.lane = "startup";
-        m.kind = l.who == "boot" ? "boot" : "phase";
+        m.kind = l.who == "boot" || (l.who == "board" && starts(t, "booted")) ? "boot" : "phase";
         m.label = (l.who == "boot" ? "boot " : l.who + ": ") + t.substr(0, 48);
     } else {
         m.lane = "other", m.kind = l.who.empty() ? "line" : l.who;
