@@ -113,11 +113,13 @@ const char* const kTimelineScript = R"js(
     var per = (view.b - view.a) / Math.max(width - GUTTER, 1);
     var step = STEPS[STEPS.length - 1];
     for (var s = 0; s < STEPS.length; ++s) if (STEPS[s] / per >= 110) { step = STEPS[s]; break; }
+    var lastSeg = -1e9, lastBreak = -1e9;
     segs.forEach(function (g) {
       var ua = Math.max(view.a, g.u), ub = Math.min(view.b, g.u + (g.end - g.t));
       if (g.gap) {
         var bx = xOf(g.u - BREAK_U / 2);
-        if (bx > GUTTER && bx < width) {
+        if (bx > GUTTER && bx < width && bx - lastBreak > 50) {
+          lastBreak = bx;
           el("path", { d: "M" + (bx - 3) + " " + AXIS + "l6 8l-6 8l6 8", "class": "break" }, breaks);
           el("rect", { x: bx - 2, y: AXIS, width: 4, height: height - AXIS, "class": "break-band" }, breaks);
           var bt = el("text", { x: bx + 4, y: height - 4, "class": "break-text" }, breaks);
@@ -125,7 +127,8 @@ const char* const kTimelineScript = R"js(
         }
       }
       var sx = xOf(g.u);
-      if (sx >= GUTTER - 2 && sx < width) {
+      if (sx >= GUTTER - 2 && sx < width && sx - lastSeg > 150) {
+        lastSeg = sx;
         var st = el("text", { x: sx + 3, y: 14, "class": "seg-text" }, axis);
         st.textContent = new Date(D.t0 + g.t).toISOString().slice(0, 19).replace("T", " ");
       }

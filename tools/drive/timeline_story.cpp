@@ -2,10 +2,12 @@
 
 #include "emu/plumbing/handset_dir.h"
 #include "emu/plumbing/modem_clock.h"
+#include "emu/plumbing/printable_text.h"
 #include "emu/plumbing/radio_protocol.h"
 #include "emu/plumbing/segment_map.h"
 #include "emu/plumbing/utc_text.h"
 #include "emu/view/notice_journal_view.h"
+#include "failure.h"
 #include "log_line.h"
 
 #include <algorithm>
@@ -245,6 +247,8 @@ timeline_story timeline_read(const zel::dir_handle& dir, const timeline_range& r
         zel::segment_unmap(mapped);
     }
     std::ifstream log(zel::handset_path(dir.path(), zel::kLogFile));
+    if (!log)
+        fail("no log in " + zel::printable_text(dir.path()));
     return timeline_of(log, journal, range);
 }
 

@@ -50,7 +50,8 @@ struct timeline_range {
 timeline_story timeline_of(std::istream& log, const std::vector<zel::notice_entry>& journal,
                            const timeline_range& range);
 // The story of the handset in `dir`: its log, and its journal while it
-// runs (a halted handset's journal went with its segment).
+// runs (a halted handset's journal went with its segment). Fails
+// (refused) when the directory holds no log.
 timeline_story timeline_read(const zel::dir_handle& dir, const timeline_range& range);
 
 } // namespace zel::drive
