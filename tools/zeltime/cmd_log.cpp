@@ -15,7 +15,9 @@
 #include <chrono>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 namespace zeltime {
@@ -78,14 +80,19 @@ void show_log(const context& ctx, const log_args& a) {
         fail("no log in " + zel::printable_text(dir));
     show_lines(log_select(in, s), a, true);
     std::cout << std::flush;
-    // Followed lines are all new, so later than --since, and all shown, a
-    // line at a time as it comes.
+    // Followed lines are all new, so later than --since and of the latest
+    // boot; they are held to --until and --source, a line at a time as it
+    // comes.
+    log_selection followed = s;
+    followed.boot.reset();
+    followed.last = std::numeric_limits<size_t>::max();
     for (std::string line; a.follow;) {
         in.clear();
         if (!in.is_open())
             in.open(path);
         while (std::getline(in, line)) {
-            show_lines({line}, a, false);
+            std::istringstream one(line);
+            show_lines(log_select(one, followed), a, false);
             std::cout << std::flush;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
