@@ -28,14 +28,16 @@ int64_t days_of(int64_t y, int64_t m, int64_t d) {
     return era * 146097 + doe - 719468;
 }
 
-// "2027-01-03T15:00:00.000Z", as utc_text writes it.
+// "2027-01-03T15:00:00.000Z", as utc_text writes it for the years 0 to
+// 9999 (a handset's time of day stays within them).
 bool parse_utc(const std::string& t, int64_t& ms) {
     int y, mo, d, h, mi, s, f;
     char z;
     int used = 0;
-    if (std::sscanf(t.c_str(), "%d-%2d-%2dT%2d:%2d:%2d.%3d%c%n", &y, &mo, &d, &h, &mi, &s, &f, &z,
+    if (t.size() != 24 || t[4] != '-' ||
+        std::sscanf(t.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d.%3d%c%n", &y, &mo, &d, &h, &mi, &s, &f, &z,
                     &used) != 8 ||
-        z != 'Z' || static_cast<size_t>(used) != t.size())
+        z != 'Z' || used != 24 || y < 0)
         return false;
     ms = ((days_of(y, mo, d) * 24 + h) * 60 + mi) * 60'000 + s * 1000 + f;
     return true;

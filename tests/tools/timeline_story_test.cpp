@@ -7,7 +7,9 @@
 #include "tools/drive/timeline_table.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <limits>
 #include <sstream>
 
 namespace {
@@ -131,6 +133,20 @@ TEST_F(TimelineStory, ThePageCarriesOutsideTextOnlyAsDataAndTheTableTellsTheJump
     const std::string table = zel::drive::timeline_table(story());
     EXPECT_NE(table.find("+1499 ms (+1.5 s)"), std::string::npos) << table;
     EXPECT_NE(table.find("UTC+01:00"), std::string::npos) << table;
+}
+
+TEST_F(TimelineStory, AScribbledJournalEntryKeepsItsPlaceWithinTheCalendar) {
+    // The journal lies in memory every process of the handset can write.
+    for (const int64_t tod :
+         {std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()}) {
+        journal.push_back(pair_notice(3, -1, 0, tod, 7, kMidnight));
+        const auto s = story();
+        const std::string page = zel::drive::timeline_page(s, "dir");
+        EXPECT_NE(page.find("</html>"), std::string::npos);
+        for (const timeline_mark& m : s.marks)
+            EXPECT_LE(std::abs(m.tod_ms), 253402300800000) << m.record;
+        journal.pop_back();
+    }
 }
 
 } // namespace

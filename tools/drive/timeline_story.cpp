@@ -161,8 +161,12 @@ std::vector<source_record> journal_records(const std::vector<zel::notice_entry>&
     std::vector<source_record> out;
     std::optional<std::pair<uint32_t, uint64_t>> previous;
     for (const zel::notice_entry& e : journal) {
+        // The journal lies in memory every process of the handset can
+        // write: a time of day past any a modem can have is held to the
+        // calendar's years, so that no sum of two of them overflows.
+        constexpr int64_t kLimitMs = 253402300800000; // 10000-01-01
         timeline_mark m;
-        m.tod_ms = e.arrived_tod_ms;
+        m.tod_ms = std::clamp<int64_t>(e.arrived_tod_ms, -kLimitMs, kLimitMs);
         m.count = e.arrived_count;
         m.host = zel::utc_text(e.arrived_utc_ns / 1'000'000);
         m.lane = e.size == zel::kNoticeBasesSize ? "bases" : "settings";
@@ -206,14 +210,15 @@ std::vector<source_record> journal_records(const std::vector<zel::notice_entry>&
 timeline_story timeline_of(std::istream& log, const std::vector<zel::notice_entry>& journal,
                            const timeline_range& range) {
     timeline_story story;
-    std::vector<source_record> all = log_records(log, story.unplaced);
+    std::vector<source_record> merged = log_records(log, story.unplaced);
     std::vector<source_record> notices = journal_records(journal);
-    // Both sources are each in the host's order; merged, the log's line
-    // goes first at an equal stamp (it says what made the notice).
-    std::vector<source_record> merged;
-    merged.reserve(all.size() + notices.size());
-    std::merge(
-        all.begin(), all.end(), notices.begin(), notices.end(), std::back_inserter(merged),
+    // In the host's order; at an equal stamp the log's line goes first (it
+    // says what made the notice). Lines of two processes may be written a
+    // moment out of their stamps' order, and a scribbled journal in any.
+    merged.insert(merged.end(), std::make_move_iterator(notices.begin()),
+                  std::make_move_iterator(notices.end()));
+    std::stable_sort(
+        merged.begin(), merged.end(),
         [](const source_record& a, const source_record& b) { return a.host_ms < b.host_ms; });
     std::optional<uint32_t> last_count;
     for (source_record& r : merged) {
