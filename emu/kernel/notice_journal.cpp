@@ -1,5 +1,6 @@
 #include "notice_journal.h"
 
+#include "emu/plumbing/handset_moment.h"
 #include "emu/plumbing/handset_segment.h"
 
 #include <cstring>
@@ -36,7 +37,9 @@ int kernel_time_notice(handset_segment& seg, const void* record, uint32_t size) 
     notice_entry entry{};
     entry.index = index;
     entry.arrived_utc_ns = static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-    entry.arrived_count = seg.clock.count();
+    const handset_moment moment = handset_moment_of(seg);
+    entry.arrived_count = moment.count;
+    entry.arrived_tod_ms = moment.tod_ms;
     entry.size = size;
     std::memcpy(entry.words, words, sizeof words);
     notice_slot_publish(journal->slots[index % kJournalSlots], entry);

@@ -31,6 +31,7 @@ struct notice_entry {
     uint32_t arrived_count;    // the sleep-clock count at arrival
     uint32_t size;             // kNoticeBasesSize or kNoticeSettingsSize
     uint32_t words[4];         // the record as sent
+    int64_t arrived_tod_ms;    // the handset's time of day at arrival (handset_moment.h)
 };
 static_assert(sizeof(notice_entry::words) >= kNoticeBasesSize &&
               sizeof(notice_entry::words) >= kNoticeSettingsSize);

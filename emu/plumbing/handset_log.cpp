@@ -1,6 +1,7 @@
 #include "handset_log.h"
 
 #include "handset_dir.h"
+#include "handset_moment.h"
 #include "printable_text.h"
 #include "utc_text.h"
 
@@ -19,8 +20,12 @@ bool handset_log_written(const dir_handle& dir, const char* who, const std::stri
         why = dir.refusal();
         return false;
     }
-    const std::string line =
-        utc_text_now() + " " + who + ": " + printable_text(text, kLogTextLimit) + "\n";
+    // The handset's own time follows the host's, after a tab, which the
+    // text cannot hold: printable_text escapes it.
+    std::string line = utc_text_now() + " " + who + ": " + printable_text(text, kLogTextLimit);
+    if (const std::optional<handset_moment> m = handset_moment_now(dir))
+        line += kLogFieldsMark + handset_moment_fields(*m);
+    line += "\n";
     const std::string shown = "cannot write " + handset_path(dir.path(), kLogFile) + ": ";
     const int fd = handset_file_open(dir, kLogFile, O_WRONLY | O_APPEND | O_CREAT);
     if (fd < 0) {

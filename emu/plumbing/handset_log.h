@@ -19,7 +19,12 @@ inline constexpr size_t kLogTextLimit = 1024;
 
 // Appends "2026-12-22T14:09:33.123Z who: text" (the time as utc_text.h
 // writes it) as one write, so that lines of several processes never
-// interleave. `text` often carries outside text (a request, a name from a
+// interleave. While a handset is up in the directory the line goes on with
+// a tab and the handset's own moment (handset_moment.h): "...text\tcount=
+// 0x0000ff00 handset=2027-01-03T15:00:00.000Z". The text never holds a
+// tab of its own (printable_text escapes it), so the last tab of a line
+// always begins those fields, and a reader that knows nothing of them reads
+// them as the end of the text. `text` often carries outside text (a request, a name from a
 // file), so it is written through printable_text: a newline in it can never
 // start a line of its own, and no control byte reaches the terminal of
 // whoever reads the log.
@@ -34,6 +39,9 @@ bool handset_log_written(const dir_handle& dir, const char* who, const std::stri
                          std::string& why);
 bool handset_log_written(const std::string& dir, const char* who, const std::string& text,
                          std::string& why);
+
+// Where the handset's fields of a line begin: its last tab.
+inline constexpr char kLogFieldsMark = '\t';
 
 } // namespace zel
 

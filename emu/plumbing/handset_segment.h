@@ -21,7 +21,7 @@
 namespace zel {
 
 inline constexpr uint32_t kSegmentMagic = 0x485A454Cu; // "LEZH"
-inline constexpr uint32_t kSegmentVersion = 4;
+inline constexpr uint32_t kSegmentVersion = 5;
 inline constexpr uint32_t kTickRate = 32768; // sleep-clock ticks per second
 
 // Milliseconds to ticks, rounded up: 131,040,000 ms is 0xFFF00000 ticks.

@@ -15,6 +15,7 @@
 //   handset_dir_handle.*   the directory opened once and checked by handle
 //   handset_log.*          the handset's log, a line for each thing done
 //   log_budget.*           at most so many lines a minute of a peer's faults
+//   handset_moment.*       a moment on the handset's axes: count, time of day
 //   attach_state.*         what the library in this process attached to
 //   local_channel.*        the seqpacket sockets of a handset, own user only
 //   board_protocol.*       the board channel's requests and their parser

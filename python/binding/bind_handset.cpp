@@ -12,6 +12,7 @@
 #include "tools/drive/handset_access.h"
 #include "tools/drive/startup_wait.h"
 #include "tools/drive/tick_unit_names.h"
+#include "tools/drive/timeline_page.h"
 
 #include <pybind11/stl.h>
 
@@ -109,6 +110,12 @@ void add_handset(py::module_& m) {
     m.def("library_wait_text", &zel::drive::library_wait_text, release_gil(),
           "Why a library call may wait: the start-up's handshake, or the interrupt lock's "
           "holder; empty when nothing holds it.");
+    m.def(
+        "timeline_write",
+        [](const std::string& dir, const std::string& path) {
+            return zel::drive::timeline_write(zel::handset_dir_open(dir), {}, path);
+        },
+        release_gil(), "Writes the run's page; the path written.");
     m.def("tick_unit_of", &zel::drive::tick_unit_of, "The code of a tick unit's name.");
     m.def("check_u32", &checked<uint32_t, zel::parse_u32>,
           "A number as the command line takes it.");

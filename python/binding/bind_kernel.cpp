@@ -53,6 +53,7 @@ py::list notices(const std::string& dir, uint64_t from) {
         n["index"] = e.index;
         n["arrived_utc_ns"] = e.arrived_utc_ns;
         n["arrived_count"] = e.arrived_count;
+        n["arrived_tod_ms"] = e.arrived_tod_ms;
         const zel::notice_kind kind = zel::notice_kind_of(e);
         n["kind"] = kind_name(kind);
         if (kind == zel::notice_kind::bases) {

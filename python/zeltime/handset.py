@@ -59,6 +59,7 @@ class Handset:
     Handset.attach(DIR)    drive a handset that already runs in DIR
     halt()                 stop every process of the handset; the registry stays
     status(), log()        whether it runs, and its clock; what its processes did
+    timeline(PATH=None)    write the run as a page on the handset's own time; its path
     clock                  the sleep clock: count, set(N), advance(N), enable(), disable(),
                            advance_until(PREDICATE, step=, limit=)
     ticks(), ticks_ms(), ticks_safe(), ticks_elapsed(START, UNIT)
@@ -273,6 +274,12 @@ class Handset:
         except FileNotFoundError:
             raise errors.Error(f"no log in {_zeltime.printable_text(self._directory)}") from None
 
+    def timeline(self, path: Optional[PathLike] = None) -> str:
+        """Writes the run as one self-contained page, as ``zeltime
+        timeline`` does: to ``path``, or to timeline.html in the handset
+        directory when none is given. Returns the path written."""
+        return _zeltime.timeline_write(self._directory, "" if path is None else os.fspath(path))
+
     # The library's calls, made by this handset's client process.
 
     def ticks(self, *, timeout: Optional[float] = None) -> int:
@@ -324,7 +331,8 @@ class Handset:
     def notices(self, start: int = 0) -> List[Notice]:
         """The kernel's journal of time notices from arrival number
         ``start`` on, oldest first, as ``zeltime notices`` lists them."""
-        return [Notice(arrived=_utc_of_ns(n.pop("arrived_utc_ns")), **n)
+        return [Notice(arrived=_utc_of_ns(n.pop("arrived_utc_ns")),
+                       arrived_handset=_utc_of_ns(n.pop("arrived_tod_ms") * 1_000_000), **n)
                 for n in _zeltime.notices(self._directory, _zeltime.check_u64(number(start)))]
 
     def event(self, name: str, *, check: bool = True) -> bool:

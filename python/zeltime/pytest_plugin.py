@@ -31,6 +31,9 @@ fixtures, and of handsets its body booted and left running, are kept,
 halted, with the journal beside the log (``notices.txt``), under pytest's
 base temporary directory, which keeps the last three runs as it does for
 ``tmp_path``; the report names each. A passed test's are removed.
+
+The report also gives the path of each running handset's timeline page
+(``Handset.timeline``), written where it outlives the handset.
 """
 
 from __future__ import annotations
@@ -165,6 +168,8 @@ class _TestWatch:
                 log, journal = self.closed.get(h.directory, (_log(h), "(halted)"))
             out.append((f"{name} log ({h.directory})", log))
             out.append((f"{name} notices", journal))
+            if h.running:
+                out.append((f"{name} timeline", _timeline(h, name)))
         # What the test booted and has not closed: halted after it, and its
         # directory kept.
         kept = [h.directory for h in self.handsets if h.owned and h.running]
@@ -206,6 +211,14 @@ def pytest_runtest_protocol(item: pytest.Item, nextitem: Optional[pytest.Item]) 
 
 
 _WATCH = pytest.StashKey[_TestWatch]()
+
+
+def _timeline(h: Handset, name: str) -> str:
+    """The path of the run's page, written where it outlives the handset."""
+    try:
+        return h.timeline(os.path.join(tempfile.mkdtemp(prefix="zel-timeline-"), name + ".html"))
+    except Error as e:
+        return f"(no timeline: {e})"
 
 
 @pytest.hookimpl(hookwrapper=True)

@@ -38,12 +38,14 @@ class Notice:
     (``use_gsm_network_time`` and ``apps_to_modem_time_offset`` set); the
     fields of the other kind are None. ``arrived`` is the host's universal
     time when the kernel took it, ``arrived_count`` the sleep clock's count
-    then, ``index`` its arrival number from 0."""
+    and ``arrived_handset`` the handset's own time of day then, ``index``
+    its arrival number from 0."""
 
     index: int
     kind: str
     arrived: datetime.datetime
     arrived_count: int
+    arrived_handset: datetime.datetime
     tick: Optional[int] = None
     stamp: Optional[int] = None
     use_gsm_network_time: Optional[int] = None

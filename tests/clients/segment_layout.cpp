@@ -77,6 +77,7 @@ int main() {
     SIZE(notice_entry);
     FIELD(notice_entry, index), FIELD(notice_entry, arrived_utc_ns);
     FIELD(notice_entry, arrived_count), FIELD(notice_entry, size), FIELD(notice_entry, words);
+    FIELD(notice_entry, arrived_tod_ms);
     SIZE(time_shared_state);
     FIELD(time_shared_state, startup_done), FIELD(time_shared_state, uptime_valid);
     FIELD(time_shared_state, uptime_base_ms), FIELD(time_shared_state, rebase_ext_module);

@@ -148,6 +148,7 @@ TEST_F(ZeltimeJson, EveryReadingCommandPrintsItsRecord) {
          {{"/index", k::number},
           {"/arrived", k::moment},
           {"/arrived_count", k::number},
+          {"/arrived_handset", k::moment},
           {"/kind", k::string}},
          true},
         {{"jul", "635860800", "--json"},

@@ -1,5 +1,7 @@
 // zeltime log: a marker line at each boot, the last N lines, lines since a
-// moment (RFC 3339 or "YYYY-MM-DD HH:MM:SS" in UTC).
+// moment (RFC 3339 or "YYYY-MM-DD HH:MM:SS" in UTC) and up to another, of
+// one boot, of some writers; the handset's stamps first, JSON, and runs of
+// identical advances folded.
 #include "platform/registry_test_support.h"
 #include "support/cli_handset.h"
 
@@ -100,6 +102,125 @@ TEST_F(CmdLogBoots, EachBootBeginsWithAMarkerLine) {
     EXPECT_EQ(markers, 2u) << log;
     EXPECT_EQ(log.find(" boot: -- board pid "), 24u) << "the log begins with a marker:\n" << log;
     EXPECT_EQ(zel::test::line_count(ok({"log", "-n", "1"})), 1);
+}
+
+// A log of two boots whose lines carry the handset's moment (the second
+// boot's run fast-forwards its manual clock four times by a minute), and
+// lines of an older log that carry none.
+class CmdLogHandsetTime : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = zel::test::temp_dir("zel-log");
+        zel::test::write_file(dir + "/log", kLog);
+    }
+    void TearDown() override { zel::test::remove_tree(dir); }
+    std::string dir;
+
+    static constexpr const char* kLog =
+        "2026-12-23T10:00:00.000Z boot: -- board pid 10 --\n"
+        "2026-12-23T10:00:00.100Z board: booted\n"
+        "2026-12-24T00:00:00.000Z boot: -- board pid 20 --\n"
+        "2026-12-24T00:00:00.100Z board: clock set 4294967040\tcount=0xffffff00 "
+        "handset=2026-12-24T00:00:00.050Z\n"
+        "2026-12-24T00:00:00.200Z board: clock advance 1966080\tcount=0x001dff00 "
+        "handset=2026-12-24T00:01:00.050Z\n"
+        "2026-12-24T00:00:00.201Z board: clock advance 1966080\tcount=0x003bff00 "
+        "handset=2026-12-24T00:02:00.050Z\n"
+        "2026-12-24T00:00:00.202Z board: clock advance 1966080\tcount=0x0059ff00 "
+        "handset=2026-12-24T00:03:00.050Z\n"
+        "2026-12-24T00:00:00.300Z modem: offset 5 ms: time x\tcount=0x0059ff00 "
+        "handset=2026-12-24T00:03:00.055Z\n"
+        "2026-12-24T00:00:00.400Z board: clock advance 1966080\tcount=0x0077ff00 "
+        "handset=2026-12-24T00:04:00.055Z\n";
+};
+
+TEST_F(CmdLogHandsetTime, PicksByBootUntilAndSource) {
+    const struct {
+        std::vector<std::string> options;
+        size_t lines;
+        const char* first; // the text the first line shown holds
+    } cases[] = {
+        {{"-b", "--json"}, 7, "boot"},
+        {{"--boot", "0", "--json"}, 7, "boot"},
+        {{"-b", "-1", "--json"}, 2, "boot"},
+        {{"-b", "1", "--json"}, 2, "boot"},
+        {{"--until", "2026-12-23 10:00:00", "--json"}, 1, "boot"},
+        {{"--until", "2026-12-24T00:00:00.201Z", "--json"}, 6, "boot"},
+        {{"--source", "modem", "--json"}, 1, "offset 5 ms"},
+        {{"--source", "modem,boot", "--json"}, 3, "boot"},
+        {{"--source", "modem", "--source", "boot", "-n", "1", "--json"}, 1, "offset 5 ms"},
+        {{"-b", "--source", "board", "--since", "2026-12-24 00:00:00", "--json"}, 5, "clock set"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"log"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const run_result r = run_zeltime(dir, args);
+        const std::string what = c.options[0] + " " + c.options[1];
+        ASSERT_EQ(r.status, 0) << what << ": " << r.err;
+        EXPECT_EQ(static_cast<size_t>(zel::test::line_count(r.out)), c.lines) << what << r.out;
+        EXPECT_NE(r.out.substr(0, r.out.find('\n')).find(c.first), std::string::npos)
+            << what << ": " << r.out;
+    }
+}
+
+TEST_F(CmdLogHandsetTime, ABootTheLogDoesNotHoldIsAUsageError) {
+    for (const char* boot : {"3", "-2", "x"}) {
+        const run_result r = run_zeltime(dir, {"log", "-b", boot});
+        EXPECT_EQ(r.status, 2) << boot;
+        EXPECT_EQ(zel::test::line_count(r.err), 1) << r.err;
+        EXPECT_EQ(r.out, "") << boot;
+    }
+}
+
+TEST_F(CmdLogHandsetTime, JsonCarriesTheHandsetsMomentWhereTheLineHasIt) {
+    const std::string out = run_zeltime(dir, {"log", "--json", "-n", "6"}).out;
+    EXPECT_EQ(
+        out.substr(0, out.find('\n')),
+        R"({"host":"2026-12-24T00:00:00.100Z","source":"board","text":"clock set 4294967040",)"
+        R"("count":4294967040,"handset":"2026-12-24T00:00:00.050Z"})");
+    const std::string old = run_zeltime(dir, {"log", "--json", "-n", "1", "-b", "1"}).out;
+    EXPECT_EQ(old, R"({"host":"2026-12-23T10:00:00.100Z","source":"board","text":"booted"})"
+                   "\n");
+}
+
+TEST_F(CmdLogHandsetTime, HandsetTimeComesFirstAndARunOfAdvancesFolds) {
+    const run_result r = run_zeltime(dir, {"log", "--handset-time", "-b"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "                                      2026-12-24T00:00:00.000Z boot: -- board "
+              "pid 20 --\n"
+              "2026-12-24T00:00:00.050Z  0xffffff00  2026-12-24T00:00:00.100Z board: clock "
+              "set 4294967040\n"
+              "2026-12-24T00:01:00.050Z  0x001dff00  2026-12-24T00:00:00.200Z board: clock "
+              "advance 1966080 ticks (60000 ms) × 3, count 0xffffff00 → 0x0059ff00, "
+              "handset 2026-12-24T00:03:00.050Z at the last, host "
+              "2026-12-24T00:00:00.202Z at the last\n"
+              "2026-12-24T00:03:00.055Z  0x0059ff00  2026-12-24T00:00:00.300Z modem: offset "
+              "5 ms: time x\n"
+              "2026-12-24T00:04:00.055Z  0x0077ff00  2026-12-24T00:00:00.400Z board: clock "
+              "advance 1966080\n");
+    // The log keeps every line, and JSON shows each.
+    EXPECT_EQ(zel::test::line_count(run_zeltime(dir, {"log", "--json", "-b"}).out), 7);
+}
+
+class CmdLogLive : public zel::test::cli_handset {};
+
+TEST_F(CmdLogLive, EveryLineOfARunningHandsetCarriesItsMoment) {
+    boot();
+    ok({"clock", "set", "4294967040"});
+    ok({"clock", "advance", "512"});
+    ok({"modem", "offset", "3600000"});
+    const std::string out = ok({"log", "--json", "-b", "--source", "board,modem"});
+    ASSERT_GE(zel::test::line_count(out), 3) << out;
+    EXPECT_NE(out.find(R"("text":"clock set 4294967040","count":4294967040,)"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find(R"("text":"clock advance 512","count":256,)"), std::string::npos) << out;
+    // The modem's offset moves the handset's time of day an hour past the host's.
+    const size_t offset = out.find(R"("source":"modem","text":"offset 3600000 ms)");
+    ASSERT_NE(offset, std::string::npos) << out;
+    const std::string host = out.substr(out.rfind(R"("host":")", offset) + 8, 24);
+    const size_t at = out.find(R"("handset":")", offset) + 11;
+    EXPECT_GT(out.substr(at, 24), host) << out;
 }
 
 } // namespace

@@ -62,6 +62,7 @@ std::string bin_dir();
 
 void add_handset_commands(CLI::App& app, context& ctx);  // boot, halt, status
 void add_log_command(CLI::App& app, context& ctx);       // log
+void add_timeline_command(CLI::App& app, context& ctx);  // timeline
 void add_clock_commands(CLI::App& app, context& ctx);    // clock, ticks
 void add_calendar_commands(CLI::App& app, context& ctx); // jul, secs
 void add_time_commands(CLI::App& app, context& ctx);     // get, now, bases

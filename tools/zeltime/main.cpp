@@ -76,6 +76,7 @@ int main(int argc, char** argv) {
                          "print the version and exit");
     zeltime::add_handset_commands(app, ctx);
     zeltime::add_log_command(app, ctx);
+    zeltime::add_timeline_command(app, ctx);
     zeltime::add_clock_commands(app, ctx);
     zeltime::add_calendar_commands(app, ctx);
     zeltime::add_time_commands(app, ctx);

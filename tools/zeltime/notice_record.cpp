@@ -21,6 +21,7 @@ record notice_record(const zel::notice_entry& e) {
     r["index"] = e.index;
     r["arrived"] = zel::utc_text(unix_ms(e.arrived_utc_ns));
     r["arrived_count"] = e.arrived_count;
+    r["arrived_handset"] = zel::utc_text(e.arrived_tod_ms);
     switch (zel::notice_kind_of(e)) {
     case zel::notice_kind::bases:
         r["kind"] = "bases";

@@ -9,7 +9,8 @@
 
 namespace zeltime {
 
-// index, arrived (its moment), arrived_count, kind; then for "bases" tick,
+// index, arrived (its moment), arrived_count, arrived_handset (the
+// handset's time of day then), kind; then for "bases" tick,
 // stamp (0x-hex) and time (the stamp's moment), for "settings"
 // use_gsm_network_time and apps_to_modem_time_offset, and for any other
 // record kind "unknown" with its code and size.
