@@ -299,19 +299,21 @@ TEST_F(VekLockWake, HoldersStoppedAtRandomLoseNoWaiter) {
 
 // Each round stops the holders' process while one of its threads holds
 // the lock, kills it there (reaped at once, or left a zombie for the
-// round), and the waiting takers must take the lock over and go on.
+// round), and the takers, a process of their own that waits meanwhile,
+// must take the lock over and go on. The scenario's own process keeps to
+// one thread, so that the holders it forks may start theirs.
 TEST_F(VekLockWake, HoldersKilledInsideLoseNoWaiter) {
     ASSERT_NE(page, nullptr);
     constexpr int kKills = 20;
     EXPECT_EQ(bounded([&] {
-                  std::atomic<bool> done{false};
-                  std::thread takers([&] {
-                      while (!done.load())
+                  const pid_t takers = fork();
+                  if (takers == 0) {
+                      while (!page->stop.load())
                           run_takers(*page, 2, 50, 7);
-                  });
+                      _exit(0);
+                  }
                   const uint32_t recoveries = zel::segment()->lock.recoveries.load();
                   for (int k = 0; k < kKills; ++k) {
-                      page->holder_tid = 0;
                       const pid_t holders = fork();
                       if (holders == 0)
                           holder_child(*page, 2);
@@ -335,23 +337,25 @@ TEST_F(VekLockWake, HoldersKilledInsideLoseNoWaiter) {
                       if (k % 2 != 0)
                           wait_status(holders);
                   }
-                  done = true;
-                  takers.join();
+                  page->stop = 1;
+                  if (wait_status(takers) != 0)
+                      return std::string("the takers' process failed");
                   const uint32_t took_over = zel::segment()->lock.recoveries.load() - recoveries;
                   if (took_over != kKills)
                       return std::to_string(took_over) + " take-overs for " +
                              std::to_string(kKills) + " holders killed inside";
-                  return std::string();
+                  return overlaps_of(*page);
               }),
               "");
 }
 
 // A process whose main thread exits while one of its threads holds the
 // lock and another waits for it: the exit ends both, and the takers of
-// this process that waited take the lock over.
+// this process that waited take the lock over. Few rounds: each exit of a
+// process under ThreadSanitizer waits a second for its threads.
 TEST_F(VekLockWake, AProcessThatExitsWithThreadsInsideLosesNoWaiter) {
     ASSERT_NE(page, nullptr);
-    constexpr int kRounds = 10;
+    constexpr int kRounds = 4;
     EXPECT_EQ(bounded([&] {
                   const uint32_t recoveries = zel::segment()->lock.recoveries.load();
                   for (int r = 0; r < kRounds; ++r) {
