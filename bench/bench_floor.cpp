@@ -38,6 +38,21 @@ void BM_floor_time_get_store(benchmark::State& state) {
 }
 BENCHMARK(BM_floor_time_get_store);
 
+void BM_floor_time_get_ms_exchange(benchmark::State& state) {
+    run_floor(state, floor_time_get_ms_exchange);
+}
+BENCHMARK(BM_floor_time_get_ms_exchange);
+
+void BM_floor_time_get_secs_exchange(benchmark::State& state) {
+    run_floor(state, floor_time_get_secs_exchange);
+}
+BENCHMARK(BM_floor_time_get_secs_exchange);
+
+void BM_floor_time_get_uptime_ms_exchange(benchmark::State& state) {
+    run_floor(state, floor_time_get_uptime_ms_exchange);
+}
+BENCHMARK(BM_floor_time_get_uptime_ms_exchange);
+
 void BM_floor_timetick_exchange(benchmark::State& state) {
     run_floor(state, floor_timetick_exchange);
 }

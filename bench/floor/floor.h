@@ -18,11 +18,18 @@ void floor_attach(const volatile uint32_t* count, uint32_t tid);
 
 /* time_get's work: take the lock (compare-and-swap), copy the 8-byte base
  * stamp and the base tick, read the counter until two reads agree,
- * release, then add the elapsed ticks to the stamp. Released as the lock
+ * release, then add the elapsed ticks to the stamp in 32-bit arithmetic. Released as the lock
  * was before (an exchange, a second locked instruction) or as it is now
  * (a load and a plain store). */
 uint64_t floor_time_get_exchange(void);
 uint64_t floor_time_get_store(void);
+
+/* time_get_ms's, time_get_secs's and time_get_uptime_ms's: time_get's
+ * work and their conversions (the uptime's stretch copies the uptime base
+ * too), released by an exchange. */
+uint64_t floor_time_get_ms_exchange(void);
+uint32_t floor_time_get_secs_exchange(void);
+uint64_t floor_time_get_uptime_ms_exchange(void);
 
 /* timetick_get's work: the same lock around the counter read alone. */
 uint32_t floor_timetick_exchange(void);
