@@ -16,9 +16,11 @@ namespace {
 bool attach_floor(benchmark::State& state) {
     if (!zel::bench::attach_live_handset(state))
         return false;
-    floor_attach(reinterpret_cast<const volatile uint32_t*>(tick_page + TICK_COUNT_REG),
-                 static_cast<uint32_t>(syscall(SYS_gettid)));
-    return true;
+    if (floor_attach(reinterpret_cast<const volatile uint32_t*>(tick_page + TICK_COUNT_REG),
+                     static_cast<uint32_t>(syscall(SYS_gettid))))
+        return true;
+    state.SkipWithError("cannot map the floors' record");
+    return false;
 }
 
 template <typename F> void run_floor(benchmark::State& state, F call) {

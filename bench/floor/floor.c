@@ -1,6 +1,7 @@
 #include "floor.h"
 
 #include <stdatomic.h>
+#include <sys/mman.h>
 
 #define WAITERS 0x40000000u
 
@@ -11,36 +12,45 @@ struct floor_state {
     uint32_t uptime_low, uptime_high;            /* the uptime base, in ms */
 };
 
-/* Not static: the compiler may not take what the record holds for a
- * constant, as it may not take the library's shared record for one. */
-struct floor_state floor_record;
+/* Mapped at attach, as the handset's segment is, and so reached through a
+ * pointer that every call loads. Not static: the compiler may take neither
+ * the pointer nor the chip factor for a constant. */
+struct floor_state* floor_record;
 /* 300 periods of the chip clock a tick, with 18 fraction bits. */
 uint32_t floor_chip_factor;
 static const volatile uint32_t* count_reg;
 static uint32_t self;
 
-void floor_attach(const volatile uint32_t* count, uint32_t tid) {
+int floor_attach(const volatile uint32_t* count, uint32_t tid) {
+    if (!floor_record) {
+        void* p = mmap(0, sizeof(struct floor_state), PROT_READ | PROT_WRITE,
+                       MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            return 0;
+        floor_record = p;
+    }
     count_reg = count;
     self = tid;
     floor_chip_factor = 300u << 18;
-    floor_record.stamp_low = 0x9ABC0000u;
-    floor_record.stamp_high = 0x12345678u;
-    floor_record.base_tick = *count;
-    floor_record.uptime_low = 0x1000u;
+    floor_record->stamp_low = 0x9ABC0000u;
+    floor_record->stamp_high = 0x12345678u;
+    floor_record->base_tick = *count;
+    floor_record->uptime_low = 0x1000u;
+    return 1;
 }
 
 /* The paths a single thread never takes, out of line as the lock's are. */
 __attribute__((noinline, cold)) static void contended(void) {
-    while (atomic_load_explicit(&floor_record.lock, memory_order_relaxed) != 0)
+    while (atomic_load_explicit(&floor_record->lock, memory_order_relaxed) != 0)
         ;
 }
 __attribute__((noinline, cold)) static void wake(void) {
-    atomic_store_explicit(&floor_record.lock, 0, memory_order_release);
+    atomic_store_explicit(&floor_record->lock, 0, memory_order_release);
 }
 
 static inline void take(void) {
     uint32_t free_word = 0;
-    if (__builtin_expect(!atomic_compare_exchange_strong_explicit(&floor_record.lock, &free_word,
+    if (__builtin_expect(!atomic_compare_exchange_strong_explicit(&floor_record->lock, &free_word,
                                                                   self, memory_order_acquire,
                                                                   memory_order_relaxed),
                          0))
@@ -49,13 +59,14 @@ static inline void take(void) {
 
 static inline void release_exchange(void) {
     if (__builtin_expect(
-            atomic_exchange_explicit(&floor_record.lock, 0, memory_order_release) & WAITERS, 0))
+            atomic_exchange_explicit(&floor_record->lock, 0, memory_order_release) & WAITERS, 0))
         wake();
 }
 
 static inline void release_store(void) {
-    if (__builtin_expect(atomic_load_explicit(&floor_record.lock, memory_order_relaxed) == self, 1))
-        atomic_store_explicit(&floor_record.lock, 0, memory_order_release);
+    if (__builtin_expect(atomic_load_explicit(&floor_record->lock, memory_order_relaxed) == self,
+                         1))
+        atomic_store_explicit(&floor_record->lock, 0, memory_order_release);
     else
         wake();
 }
@@ -126,13 +137,13 @@ static inline uint32_t to_secs(struct u64w s) {
 
 /* The locked stretch of every query: the base pair (and the uptime base). */
 static inline void stretch(struct u64w* stamp, uint32_t* ticks, struct u64w* uptime) {
-    stamp->low = floor_record.stamp_low;
-    stamp->high = floor_record.stamp_high;
+    stamp->low = floor_record->stamp_low;
+    stamp->high = floor_record->stamp_high;
     const uint32_t now = read_stable();
-    *ticks = now - floor_record.base_tick;
+    *ticks = now - floor_record->base_tick;
     if (uptime) {
-        uptime->low = floor_record.uptime_low;
-        uptime->high = floor_record.uptime_high;
+        uptime->low = floor_record->uptime_low;
+        uptime->high = floor_record->uptime_high;
     }
 }
 
@@ -205,5 +216,5 @@ uint32_t floor_timetick_store(void) {
 }
 
 uint32_t floor_locked_instruction(void) {
-    return atomic_fetch_add_explicit(&floor_record.lock, 0, memory_order_acq_rel);
+    return atomic_fetch_add_explicit(&floor_record->lock, 0, memory_order_acq_rel);
 }

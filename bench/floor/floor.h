@@ -2,7 +2,8 @@
  * out, in plain C, out of line as the library's calls are, for the
  * benchmarks to run beside the library's calls in the same process
  * (bench_floor.cpp). The lock is a word of its own, the base pair a record
- * of its own on another cache line, and the counter the live handset's own
+ * of its own on another cache line, both in shared memory mapped at run
+ * time as the handset's segment is; the counter is the live handset's own
  * register, read as the library reads it. */
 #ifndef ZEL_BENCH_FLOOR_FLOOR_H
 #define ZEL_BENCH_FLOOR_FLOOR_H
@@ -13,8 +14,9 @@
 extern "C" {
 #endif
 
-/* Where the floors' counter lies, and the id the lock word is taken with. */
-void floor_attach(const volatile uint32_t* count, uint32_t tid);
+/* Where the floors' counter lies, and the id the lock word is taken with;
+ * maps the floors' record at the first call. 0 when it cannot be mapped. */
+int floor_attach(const volatile uint32_t* count, uint32_t tid);
 
 /* time_get's work: take the lock (compare-and-swap), copy the 8-byte base
  * stamp and the base tick, read the counter until two reads agree,
