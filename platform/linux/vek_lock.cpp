@@ -83,7 +83,12 @@ void lock_follows(zel::handset_segment& seg) {
 constexpr int kSpinRounds = 6;
 constexpr int kFirstPauses = 32;
 constexpr int kMaxPauses = 256;
-constexpr uint64_t kFirstSliceNs = 200'000;         // 200 µs: the most a lost wake costs
+// The first slice is the most a lost wake costs. Not shorter: a sleeper
+// that keeps waking from its time-outs is, once woken for real, run later
+// by the scheduler than one that slept through (on a loaded host the
+// hand-over's p99.9 measured 0.1 to 2.6 ms with 200 µs, 0.04 to 0.5 ms
+// with 1 ms; bench_lock_wake.cpp).
+constexpr uint64_t kFirstSliceNs = 1'000'000;       // 1 ms
 constexpr uint64_t kLastSliceNs = 10'000'000;       // 10 ms
 constexpr uint64_t kDeadHolderCheckNs = 10'000'000; // 10 ms
 
