@@ -15,8 +15,8 @@
  * keeps to this:
  *  - A holder that dies (killed, or its process ended) frees the lock for
  *    the next taker, whether or not its parent has reaped it yet: a taker
- *    that has waited a slice (10 ms) without the lock changing hands and
- *    finds the holder gone takes the lock over. So does one whose lock
+ *    that has waited 10 ms without the lock changing hands and finds the
+ *    holder gone takes the lock over. So does one whose lock
  *    word names a thread of no process of this handset (a corrupted word).
  *    Whatever the dead holder's stretch had half done stays half done.
  *  - A holder that is stopped (a signal, Ctrl-Z, a debugger) is waited for,

@@ -17,16 +17,20 @@
 // after release. The elapsed ticks are right only while fewer than 2^32 lie
 // between the base tick and the counter, which the re-base task sees to.
 // The counter read is timetick_get_safe's, inline.
+// The stamp is worked on in a local and stored once at the end: through
+// `dst`, which may be the shared record itself, every step of the addition
+// would be a store and a load again.
 [[gnu::always_inline]] static inline void time_now_stamp_with(time_stamp* dst, u64* uptime_base) {
     uint32_t held = vek_int_lock();
-    *dst = time_shared->base_stamp;
+    time_stamp stamp = time_shared->base_stamp;
     timetick now = timetick_read_stable();
     timetick base = time_shared->base_tick;
     if (uptime_base)
         *uptime_base = time_shared->uptime_base_ms;
     if (held == 0)
         vek_int_free();
-    time_stamp_add_ticks(dst, now - base);
+    time_stamp_add_ticks(&stamp, now - base);
+    *dst = stamp;
 }
 
 #endif
