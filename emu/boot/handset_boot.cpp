@@ -269,7 +269,7 @@ bool handset_boot(const boot_request& r, std::string& error, std::string* note) 
         find_member(dir, kDeviceManagerMember).state != member_state::absent) {
         const handset_status st = handset_status_read(dir);
         error = st.problem.empty()
-                    ? "a handset already runs in " + r.board.dir
+                    ? "a handset already runs in " + r.board.dir + "; " + kHaltFirstHint
                     : "a handset was left half-running in " + r.board.dir + ": " + st.problem;
         return false;
     }

@@ -53,6 +53,8 @@ handset_status handset_status_read(const std::string& dir);
 
 // The way out of a handset in a bad state.
 inline constexpr const char* kRebootHint = "`zeltime halt`, then `zeltime boot`";
+// What lets a boot go ahead where a handset already runs.
+inline constexpr const char* kHaltFirstHint = "halt it first with `zeltime halt`";
 
 } // namespace zel
 
