@@ -15,6 +15,7 @@ struct boot_args {
     std::string count = "0", update_us = "0";
     std::string modem_delay_ms = "0";
     bool modem_silent = false, modem_state_clear = false;
+    bool no_wait = false; // return once the processes are started
 };
 
 // The request to boot `dir` with the handset's programs in `bin_dir`. Fails

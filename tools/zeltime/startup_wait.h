@@ -8,9 +8,13 @@
 
 namespace zeltime {
 
-// One line: what the start-up waits for, how long it has and how to end
-// it; empty when it waits for nothing.
-std::string startup_wait_text(const zel::startup_phase& phase);
+struct startup_wait {
+    std::string status; // what the start-up waits for, and how long it has
+    std::string advice; // what holds it and how to end it; may be empty
+};
+
+// The wait as it stands; an empty status when it waits for nothing.
+startup_wait startup_wait_text(const zel::startup_phase& phase);
 
 } // namespace zeltime
 
