@@ -72,6 +72,44 @@ TEST_F(Usage, AnUnknownWordIsNamedWithTheNearestCommand) {
     }
 }
 
+// An option that names nothing is named back with the options it is near,
+// in the order typed; a missing value says what it is.
+TEST_F(Usage, AnUnknownOptionIsNamedWithTheNearestOption) {
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"boot", "--manual-clok"},
+         "unknown option '--manual-clok' of 'zeltime boot'; did you mean '--manual-clock'?"},
+        {{"boot", "--manual-clok=1"},
+         "unknown option '--manual-clok' of 'zeltime boot'; did you mean '--manual-clock'?"},
+        {{"--bogus"}, "unknown option '--bogus' of 'zeltime'; see 'zeltime help'"},
+        {{"-V"}, "unknown option '-V' of 'zeltime'; did you mean '--version'?"},
+        {{"--handsett", "/tmp/h", "status"},
+         "unknown option '--handsett' of 'zeltime'; did you mean '--handset'?"},
+        {{"status", "--jsno"},
+         "unknown option '--jsno' of 'zeltime status'; did you mean '--json'?"},
+        {{"boot", "--aaa", "--bbb"},
+         "unknown option '--aaa' of 'zeltime boot'; see 'zeltime help boot'"},
+        {{"clock", "set", "--x", "5"},
+         "unknown option '--x' of 'zeltime clock set'; see 'zeltime help clock set'"},
+        {{"ticks", "--elapsed"}, "option '--elapsed' needs a value: N"},
+        {{"ticks", "--unit"},
+         "option '--unit' needs a value: UNIT, one of ticks, usec, msec, secs, mins or hours"},
+        {{"status", "extra"},
+         "'extra' is more than 'zeltime status' takes; see 'zeltime help status'"},
+        {{"reg", "get", "a", "b", "c", "d"},
+         "'c' is more than 'zeltime reg get' takes; see 'zeltime help reg get'"},
+        {{"--"}, "'zeltime' needs a command; see 'zeltime help'"},
+    };
+    for (const auto& c : cases) {
+        const run_result r = zeltime(c.args);
+        EXPECT_EQ(r.status, 2) << words(c.args);
+        EXPECT_EQ(r.err, std::string("zeltime: ") + c.says + "\n") << words(c.args);
+        EXPECT_EQ(r.out, "") << words(c.args);
+    }
+}
+
 TEST_F(Usage, ExitCodesSayWhetherTheCommandLineOrTheCommandFailed) {
     const struct {
         std::vector<std::string> args;
