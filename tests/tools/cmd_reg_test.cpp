@@ -94,8 +94,8 @@ TEST_F(CmdReg, RefusedCommandsChangeNothing) {
     test::write_file(file("big.reg"), "");
     ASSERT_EQ(truncate(file("big.reg").c_str(), 64 << 20), 0);
     ASSERT_EQ(mkfifo(file("fifo.reg").c_str(), 0600), 0);
-    // A malformed argument (a .reg file that cannot be read whole among
-    // them) is a usage error (2); what the hive refuses, 1.
+    // A malformed argument is a usage error (2); a file named that is
+    // missing or refused, or what the hive refuses, fails (1).
     const struct {
         std::vector<std::string> args;
         int status;
@@ -115,14 +115,14 @@ TEST_F(CmdReg, RefusedCommandsChangeNothing) {
         {{"flush", "HKLM\\Nothing"}, 1, "no key"},
         {{"export", "HKLM\\Nothing", file("out.reg")}, 1, "no key HKEY_LOCAL_MACHINE\\Nothing"},
         {{"export", "HKLM", d.dir + "/no/such/dir.reg"}, 1, "cannot write"},
-        {{"import", file("bad.reg")}, 2, "bad.reg:3: "},
-        {{"import", file("nul.reg")}, 2, "nul.reg:2: value name 'A\\x00B' holds a NUL byte"},
-        {{"import", file("deep.reg")}, 2, "deep.reg:3: a key 513 levels deep"},
-        {{"import", file("missing.reg")}, 2, "missing.reg"},
-        {{"import", d.dir}, 2, "a directory, not a regular file"},
-        {{"import", "/dev/zero"}, 2, "/dev/zero: a character device, not a regular file"},
-        {{"import", file("fifo.reg")}, 2, "a FIFO, not a regular file"},
-        {{"import", file("big.reg")}, 2, "big.reg: larger than 4 MiB"},
+        {{"import", file("bad.reg")}, 1, "bad.reg:3: "},
+        {{"import", file("nul.reg")}, 1, "nul.reg:2: value name 'A\\x00B' holds a NUL byte"},
+        {{"import", file("deep.reg")}, 1, "deep.reg:3: a key 513 levels deep"},
+        {{"import", file("missing.reg")}, 1, "missing.reg"},
+        {{"import", d.dir}, 1, "a directory, not a regular file"},
+        {{"import", "/dev/zero"}, 1, "/dev/zero: a character device, not a regular file"},
+        {{"import", file("fifo.reg")}, 1, "a FIFO, not a regular file"},
+        {{"import", file("big.reg")}, 1, "big.reg: larger than 4 MiB"},
     };
     const std::string before = everything();
     for (const auto& c : cases) {

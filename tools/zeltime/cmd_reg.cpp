@@ -144,7 +144,19 @@ void add_registry_commands(CLI::App& app, context& ctx) {
                      "a .reg file (UTF-8 or UTF-16LE, at most " +
                          std::to_string(zel::kMaxRegFileBytes >> 20) + " MiB)")
         ->required();
-    import_cmd->callback([&ctx, i] { reg_import(ctx.open(), *i); });
+    import_cmd->callback([&ctx, i] {
+        const zel::dir_handle dir = ctx.open();
+        // A file that is missing or that the reader refuses is no fault of
+        // the command line, which named it well: it fails (1), as a file
+        // that cannot be written does.
+        try {
+            reg_import(dir, *i);
+        } catch (failure& f) {
+            if (f.kind == failure_kind::argument)
+                f.kind = failure_kind::refused;
+            throw;
+        }
+    });
 
     auto x = std::make_shared<std::pair<std::string, std::string>>();
     CLI::App* export_cmd = reg->add_subcommand(
