@@ -85,8 +85,11 @@ TEST_F(CmdReg, JsonOfEveryType) {
 }
 
 TEST_F(CmdReg, RefusedCommandsChangeNothing) {
-    test::write_file(file("bad.reg"), "[HKLM\\K]\n\"A\"=dword:1\n\"B\"=dword:1x\n");
-    test::write_file(file("nul.reg"), "[HKLM\\K]\n\"A\0B\"=dword:1\n"s);
+    test::write_file(file("bad.reg"), "REGEDIT4\n[HKLM\\K]\n\"A\"=dword:1\n\"B\"=dword:1x\n");
+    test::write_file(file("nul.reg"), "REGEDIT4\n[HKLM\\K]\n\"A\0B\"=dword:1\n"s);
+    // The platform's editor takes no file without its header on the first line.
+    test::write_file(file("bare.reg"), "[HKLM\\K]\n\"A\"=dword:1\n");
+    test::write_file(file("late.reg"), "\nREGEDIT4\n[HKLM\\K]\n\"A\"=dword:1\n");
     std::string deep = "HKLM";
     for (size_t i = 0; i <= kMaxKeyDepth; ++i)
         deep += "\\k";
@@ -115,8 +118,10 @@ TEST_F(CmdReg, RefusedCommandsChangeNothing) {
         {{"flush", "HKLM\\Nothing"}, 1, "no key"},
         {{"export", "HKLM\\Nothing", file("out.reg")}, 1, "no key HKEY_LOCAL_MACHINE\\Nothing"},
         {{"export", "HKLM", d.dir + "/no/such/dir.reg"}, 1, "cannot write"},
-        {{"import", file("bad.reg")}, 1, "bad.reg:3: "},
-        {{"import", file("nul.reg")}, 1, "nul.reg:2: value name 'A\\x00B' holds a NUL byte"},
+        {{"import", file("bad.reg")}, 1, "bad.reg:4: "},
+        {{"import", file("nul.reg")}, 1, "nul.reg:3: value name 'A\\x00B' holds a NUL byte"},
+        {{"import", file("bare.reg")}, 1, "bare.reg:1: the file does not begin with its header"},
+        {{"import", file("late.reg")}, 1, "late.reg:1: the file does not begin with its header"},
         {{"import", file("deep.reg")}, 1, "deep.reg:3: a key 513 levels deep"},
         {{"import", file("missing.reg")}, 1, "missing.reg"},
         {{"import", d.dir}, 1, "a directory, not a regular file"},
@@ -135,8 +140,9 @@ TEST_F(CmdReg, RefusedCommandsChangeNothing) {
 }
 
 TEST_F(CmdReg, ImportListDeleteFlush) {
-    test::write_file(file("more.reg"), "[HKLM\\K\\A]\n\"S\"=\"x\"\n\"M\"=multi_sz:\"a\",\"b\"\n"
-                                       "@=dword:7\n[HKLM\\K\\B]\n");
+    test::write_file(file("more.reg"),
+                     "REGEDIT4\n[HKLM\\K\\A]\n\"S\"=\"x\"\n\"M\"=multi_sz:\"a\",\"b\"\n"
+                     "@=dword:7\n[HKLM\\K\\B]\n");
     ASSERT_EQ(reg({"import", file("more.reg")}).status, 0);
     EXPECT_EQ(reg({"list", "HKLM\\K"}).out, "A\\\nB\\\n");
     EXPECT_EQ(reg({"list", "HKLM\\K\\A"}).out,
@@ -206,7 +212,7 @@ TEST_F(CmdReg, DeepKeys) {
     std::string deepest = "HKLM\\deep";
     for (size_t i = 1; i < kMaxKeyDepth; ++i)
         deepest += "\\k";
-    test::write_file(file("deep.reg"), "[" + deepest + "]\n\"N\"=dword:1\n");
+    test::write_file(file("deep.reg"), "REGEDIT4\n[" + deepest + "]\n\"N\"=dword:1\n");
     ASSERT_EQ(reg({"import", file("deep.reg")}).status, 0);
     EXPECT_EQ(reg({"get", deepest, "N"}).out, "1\n");
     EXPECT_EQ(reg({"set", deepest, "S", "x", "--sz"}).status, 0);

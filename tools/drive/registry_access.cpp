@@ -163,7 +163,7 @@ void reg_flush(const zel::dir_handle& dir, const std::string& key_text) {
 void reg_import(const zel::dir_handle& dir, const std::string& file) {
     zel::reg_file parsed;
     std::string error;
-    if (!zel::reg_read_file(file, parsed, error))
+    if (!zel::reg_read_file(file, parsed, error, zel::reg_header::required))
         fail(error, failure_kind::argument);
     auto h = open_hive(dir);
     if (zel::reg_apply(*h, parsed, error) != ERROR_SUCCESS)

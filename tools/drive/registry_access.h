@@ -34,7 +34,8 @@ void reg_remove(const zel::dir_handle& dir, const std::string& key, const std::s
 zel::reg_listing reg_list(const zel::dir_handle& dir, const std::string& key);
 // Makes every write durable; the key is checked, the whole hive flushed.
 void reg_flush(const zel::dir_handle& dir, const std::string& key);
-// Applies a .reg file in one transaction: all of it, or nothing.
+// Applies a .reg file in one transaction: all of it, or nothing. The file
+// must begin with its header (reg_header::required).
 void reg_import(const zel::dir_handle& dir, const std::string& file);
 // The key and all below it as a .reg file that reg_import takes back.
 std::string reg_export(const zel::dir_handle& dir, const std::string& key);
