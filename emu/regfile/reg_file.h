@@ -110,7 +110,9 @@ std::string reg_value_text(const reg_value& value);
 // A value name as the left-hand side: @ for the default value, else quoted.
 std::string reg_name_text(const std::string& name);
 
-// "text" with the escapes the parser reads.
+// "text" with the escapes the parser reads; a value is quoted only when it
+// needs no escape but \\ and \" (reg_value_text), a name with a tab or a
+// line end, which has no other form, keeps \t, \n or \r.
 std::string reg_quote(std::string_view text);
 
 // Bytes as .reg writes them after "hex:": "01,02,ff".

@@ -186,6 +186,10 @@ TEST_F(CmdReg, ExportThenImportRestoresAKeyExactly) {
         << text;
     EXPECT_NE(text.find("\"multi\"=hex(7):61,00,00,00,00,00,62,00"), std::string::npos) << text;
     EXPECT_NE(text.find("\"expand\"=hex(2):25,00,50,00,25,00,00,00\n"), std::string::npos);
+    // A string with a tab or a line end is written as its bytes: the
+    // platform's editor reads no \t or \n escape.
+    EXPECT_NE(text.find("\"sz\"=hex(1):74,00,61,00,62,00,09,00,"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"a=b;c # d\"=\"x\"\n"), std::string::npos) << text;
     for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
          start = end + 1)
         EXPECT_LE(end - start, 80u) << text.substr(start, end - start);

@@ -447,7 +447,10 @@ TEST(RegFileFormat, ValuesParseBackToTheSameBytes) {
         const char* text; // as written
     } cases[] = {
         {{REG_DWORD, {0x10, 0, 0, 0x80}}, "dword:80000010"},
-        {{REG_SZ, {'a', 0, '"', 0, '\\', 0, '\n', 0, '\r', 0, 0, 0}}, "\"a\\\"\\\\\\n\\r\""},
+        {{REG_SZ, {'a', 0, '"', 0, '\\', 0, 0, 0}}, "\"a\\\"\\\\\""},
+        // The platform's editor reads no \t, \n or \r: such text is its bytes.
+        {{REG_SZ, {'a', 0, '\n', 0, '\r', 0, '\t', 0, 0, 0}},
+         "hex(1):61,00,0a,00,0d,00,09,00,00,00"},
         {{REG_SZ, {'a', 0}}, "hex(1):61,00"}, // no terminator
         {{REG_SZ, {'a', 0, 0, 0, 'b', 0, 0, 0}}, "hex(1):61,00,00,00,62,00,00,00"},
         {{REG_SZ, {0x1B, 0, '[', 0, 0, 0}}, "hex(1):1b,00,5b,00,00,00"}, // a terminal escape
