@@ -64,6 +64,47 @@ TEST_F(CmdReg, SetThenGet) {
     }
 }
 
+// The string types of several strings or of references to expand, as a
+// .reg file has them.
+TEST_F(CmdReg, SetsMultiAndExpandableStrings) {
+    const struct {
+        std::vector<std::string> set;
+        const char* listed;
+    } cases[] = {
+        {{"M", "--multi-sz", "a", "b c"},
+         "\"M\"=hex(7):61,00,00,00,62,00,20,00,63,00,00,00,00,00\n"},
+        {{"One", "--multi-sz", "x"}, "\"One\"=hex(7):78,00,00,00,00,00\n"},
+        {{"E", "--expand-sz", "%PATH%"},
+         "\"E\"=hex(2):25,00,50,00,41,00,54,00,48,00,25,00,00,00\n"},
+        {{"M", "c"}, "\"M\"=hex(7):63,00,00,00,00,00\n"}, // an existing value keeps its type
+        {{"E", "%X%"}, "\"E\"=hex(2):25,00,58,00,25,00,00,00\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"set", "HKLM\\S"};
+        args.insert(args.end(), c.set.begin(), c.set.end());
+        const auto set = reg(args);
+        ASSERT_EQ(set.status, 0) << set.err;
+        const std::string listed = reg({"list", "HKLM\\S"}).out;
+        EXPECT_NE(listed.find(c.listed), std::string::npos) << c.set[0] << ":\n" << listed;
+    }
+    EXPECT_EQ(json({"get", "--json", "HKLM\\S", "M"})["value"], nlohmann::json::parse(R"(["c"])"));
+    EXPECT_EQ(json({"get", "--json", "HKLM\\S", "E"})["type"], "expand_sz");
+}
+
+// An export never replaces a file without being told to.
+TEST_F(CmdReg, ExportReplacesAFileOnlyWhenForced) {
+    test::write_file(file("kept.reg"), "mine\n");
+    const auto refused = reg({"export", "HKCU", file("kept.reg")});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "zeltime: " + file("kept.reg") +
+                               " exists; it is replaced only when asked to (zeltime reg export "
+                               "--force)\n");
+    EXPECT_EQ(test::read_file(file("kept.reg")), "mine\n");
+    const auto forced = reg({"export", "--force", "HKCU", file("kept.reg")});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_EQ(test::read_file(file("kept.reg")), reg({"export", "HKCU", "-"}).out);
+}
+
 TEST_F(CmdReg, JsonOfEveryType) {
     test::write_file(file("types.reg"),
                      "Windows Registry Editor Version 5.00\n[HKLM\\K]\n@=\"default\"\n"
@@ -112,6 +153,9 @@ TEST_F(CmdReg, RefusedCommandsChangeNothing) {
         {{"set", "HKLM\\\\K", "N", "1", "--dword"}, 2, "empty key name"},
         {{"set", deep, "N", "1", "--dword"}, 2, "513 levels deep"},
         {{"set", "HKLM\\K", "N\x1b[2J", "5"}, 2, "'N\\x1b[2J' is a new value"},
+        {{"set", "HKLM\\K", "M", "--multi-sz", "a", ""}, 2, "no empty string"},
+        {{"set", "HKLM\\K", "S", "--sz", "a", "b"}, 2, "one VALUE"},
+        {{"set", "HKLM\\K", "S", "--sz", "--multi-sz", "a"}, 2, "excludes"},
         {{"get", "HKCU\\ControlPanel\\Time", "Nothing"}, 1, "no value 'Nothing'"},
         {{"delete", "HKLM\\Nothing"}, 1, "no key HKEY_LOCAL_MACHINE\\Nothing"},
         {{"delete", "HKLM"}, 1, "root key cannot be deleted"},
