@@ -279,9 +279,10 @@ bool handset_boot(const boot_request& r, std::string& error, std::string* note) 
     if (find_member(dir, kBoardMember).state != member_state::absent ||
         find_member(dir, kDeviceManagerMember).state != member_state::absent) {
         const handset_status st = handset_status_read(dir);
-        error = st.problem.empty()
-                    ? "a handset already runs in " + r.board.dir + "; " + kHaltFirstHint
-                    : "a handset was left half-running in " + r.board.dir + ": " + st.problem;
+        error =
+            st.problem.empty()
+                ? "a handset already runs in " + r.board.dir + "; " + halt_first_hint(r.board.dir)
+                : "a handset was left half-running in " + r.board.dir + ": " + st.problem;
         return false;
     }
     if (!r.board_only)

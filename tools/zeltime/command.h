@@ -42,8 +42,6 @@ struct context {
 // argv names, set as ZEL_HANDSET before it loads (handset_option.cpp); this
 // refuses an empty one.
 void attach_library_to(int argc, char** argv);
-// The directory a --handset in argv names; null when none does.
-const char* handset_named(int argc, char** argv);
 // --handset DIR on zeltime and on every command that works on a handset.
 void add_handset_options(CLI::App& app, context& ctx);
 

@@ -52,6 +52,8 @@ zel::dir_handle context::open() const {
     return zel::handset_dir_open(dir());
 }
 
+namespace {
+
 // The directory a --handset among `argv` names (the last one, up to a
 // "--"); null when none does.
 const char* handset_named(int argc, char** argv) {
@@ -64,8 +66,6 @@ const char* handset_named(int argc, char** argv) {
     }
     return dir;
 }
-
-namespace {
 
 // The library attaches to its handset when it is loaded, by ZEL_HANDSET,
 // before main runs: its objects are linked into this program, and its

@@ -98,38 +98,6 @@ std::string parse_error_text(const CLI::App& app, const CLI::ParseError& e,
     return zel::printable_text(message);
 }
 
-// A directory as a shell reads it back: bare when it holds only safe
-// characters, else in single quotes.
-std::string shell_word(const std::string& word) {
-    const bool bare =
-        !word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyz"
-                                                "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                                "0123456789/._-+,:@%=") == std::string::npos;
-    if (bare)
-        return word;
-    std::string quoted = "'";
-    for (char c : word)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-// A failure as zeltime says it: a command it names for the way out
-// (`zeltime halt`) is one the user can type as it stands, so it names the
-// handset the way this command line did; where nothing runs, how to boot.
-std::string failure_text(const zeltime::failure& f, const char* named_dir) {
-    std::string text = f.message;
-    if (f.kind == zeltime::failure_kind::not_running)
-        text += "; boot one with `zeltime boot`";
-    if (!named_dir)
-        return text;
-    const std::string with_dir =
-        "`zeltime --handset " + zel::printable_text(shell_word(named_dir)) + " ";
-    for (size_t at = text.find("`zeltime "); at != std::string::npos;
-         at = text.find("`zeltime ", at + with_dir.size()))
-        text.replace(at, 9, with_dir);
-    return text;
-}
-
 int run(CLI::App& app, int argc, char** argv) {
     try {
         zeltime::attach_library_to(argc, argv);
@@ -146,8 +114,7 @@ int run(CLI::App& app, int argc, char** argv) {
             parse_error_text(app, e, std::vector<std::string>(argv + 1, argv + argc)).c_str());
         return zeltime::kExitUsage;
     } catch (const zeltime::failure& f) {
-        std::fprintf(stderr, "zeltime: %s\n",
-                     failure_text(f, zeltime::handset_named(argc, argv)).c_str());
+        std::fprintf(stderr, "zeltime: %s\n", f.message.c_str());
         return f.kind == zeltime::failure_kind::argument ? zeltime::kExitUsage
                                                          : zeltime::kExitFailure;
     } catch (const std::exception& e) {
