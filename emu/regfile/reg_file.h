@@ -32,9 +32,10 @@
 // REGEDIT4 file the hex data of the string types (hex(1), hex(2), hex(7))
 // is 8-bit text (UTF-8 here, like the rest of the file) and is stored as
 // the UTF-16 the registry keeps; under the version 5.00 header, or none,
-// hex data is the value's bytes as they are, except that the UTF-16 of an
-// expandable string or a multi-string (hex(2), hex(7)) that does not end
-// in a NUL character is given one, as the platform's editor gives it.
+// hex data is the value's bytes as they are, except that under the version
+// 5.00 header the UTF-16 of an expandable string or a multi-string (hex(2),
+// hex(7)) that does not end in a NUL character is given one, as the
+// platform's editor gives it.
 //
 // Files are UTF-8 (a byte-order mark is skipped) or UTF-16LE with its mark,
 // regular files of at most kMaxRegFileBytes. A file with any error is

@@ -48,7 +48,9 @@ bool is_string_type(uint32_t type) {
 }
 
 // The UTF-16 of an expandable string or a multi-string given without its
-// final NUL character is stored with it.
+// final NUL character under the version 5.00 header is stored with it, as
+// the platform's editor stores it; a file without a header (the handset's
+// own, or a line written back) keeps its bytes as they are.
 void add_terminator(reg_value& v) {
     const size_t n = v.data.size();
     if ((v.type != REG_EXPAND_SZ && v.type != REG_MULTI_SZ) || n < 2 || n % 2 != 0)
@@ -216,7 +218,7 @@ struct parser {
             v.data.push_back(static_cast<uint8_t>(byte));
             return true;
         });
-        if (ok && form != format::regedit4)
+        if (ok && form == format::version5)
             add_terminator(v);
         if (!ok || form != format::regedit4 || !is_string_type(v.type))
             return ok;
