@@ -12,6 +12,7 @@
 #   include/                 zel_time.h, zel_time_version.h, zel_time_driver.h
 #   share/zel-time/registry/ the handset's default registry
 #   share/man/man1/, share/bash-completion/completions/   zeltime's
+#   share/man/man3/          zel_time.3, the library's calls (docs/man/)
 #
 # (lib is CMAKE_INSTALL_LIBDIR.) The Python package adds its own
 # (python/CMakeLists.txt).
@@ -28,6 +29,7 @@ install(DIRECTORY etc/ DESTINATION ${ZEL_REGISTRY_DIR} FILES_MATCHING PATTERN "*
 install(FILES include/zel_time.h include/zel_time_driver.h
   ${CMAKE_BINARY_DIR}/include/zel_time_version.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(DIRECTORY ${ZEL_MAN_DIR}/ DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES docs/man/zel_time.3 DESTINATION ${CMAKE_INSTALL_MANDIR}/man3)
 install(FILES tools/zeltime/zeltime.bash RENAME zeltime
   DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 

@@ -7,24 +7,26 @@
  *   uptime_ms 10000
  *   ticks 327680
  *
- * Where no handset runs it prints the zero record's: the epoch, and 0. */
+ * Where it is attached to no running handset the library answers with the
+ * zero record; this program says why instead, and exits 1. */
 #include <stdio.h>
 #include <zel_time.h>
 
-static unsigned long long value(u64 v) {
-    return (unsigned long long)v.high << 32 | v.low;
-}
-
 int main(void) {
+    char why[512];
+    if (!zel_time_attached(why, sizeof why)) {
+        fprintf(stderr, "read_time: %s\n", why);
+        return 1;
+    }
     u64 ms, uptime;
     jul_date date;
     time_get_ms(&ms);
     time_get_uptime_ms(&uptime);
     time_jul_from_secs(time_get_secs(), &date);
-    printf("ms %llu\n", value(ms));
+    printf("ms %llu\n", (unsigned long long)zel_u64_to_uint64(ms));
     printf("date %04u-%02u-%02u %02u:%02u:%02u\n", date.year, date.month, date.day, date.hour,
            date.minute, date.second);
-    printf("uptime_ms %llu\n", value(uptime));
+    printf("uptime_ms %llu\n", (unsigned long long)zel_u64_to_uint64(uptime));
     printf("ticks %u\n", (unsigned)timetick_get());
     return 0;
 }

@@ -4,6 +4,7 @@
 //   modem_sync.cpp     modem_sync_item_alloc, modem_sync_handshake
 //   startup.cpp        time_startup
 //   driver_entry.cpp   TMS_Init and the other TMS_ entry points
+//   attached.cpp       zel_time_attached: whether the process is attached
 //
 // The modem-link bindings (the extension library, smem.dll) live in
 // host/modem_link_bind.h.

@@ -21,8 +21,9 @@
  *  - Where no handset runs there (or its directory is refused, being
  *    another user's or writable by others), the process answers from a
  *    private zero record: the counter holds at 0 and the time is the
- *    epoch's, and no call fails or says so. `zeltime status` tells whether
- *    a handset runs.
+ *    epoch's, and no time call fails or says so. zel_time_attached() tells
+ *    whether the process is attached, and if not why, in the words
+ *    `zeltime` uses.
  *
  *  - Every time call takes the handset's interrupt lock for a few loads.
  *    The driver's one-time start-up holds it across its handshake with the
@@ -61,6 +62,17 @@ typedef struct u64 {
     uint32_t low;
     uint32_t high;
 } u64;
+
+/* A u64 as the C type of the same value, and back. */
+static inline uint64_t zel_u64_to_uint64(u64 v) {
+    return (uint64_t)v.high << 32 | v.low;
+}
+static inline u64 zel_uint64_to_u64(uint64_t v) {
+    u64 r;
+    r.low = (uint32_t)v;
+    r.high = (uint32_t)(v >> 32);
+    return r;
+}
 
 /* Bits 63..16: periods of 1.25 ms (800 a second) since the epoch.
  * Bits 15..0: fine units within the period, 49,152 to a period, 1,200 to a
@@ -109,6 +121,16 @@ ZEL_API void time_get_uptime_ms(u64* dst);
  * at or before this call. Called by the modem side with every pair the
  * modem sends. */
 ZEL_API void time_tod_set_apps_bases(timetick tick, const time_stamp* stamp);
+
+/* The process's attachment. */
+
+/* 1 when this process is attached to a handset that runs, so that the
+ * calls above answer from it; 0 when it answers from the private zero
+ * record (no handset ran in its directory when it attached, the directory
+ * was refused, or that handset has been halted since), with the reason as
+ * one line in `why`: at most `size` bytes with the terminating NUL, cut
+ * short to fit (`why` may be null when `size` is 0). */
+ZEL_API uint32_t zel_time_attached(char* why, uint32_t size);
 
 /* Calendar calls. A plain 4-year cycle: every year divisible by 4 is a leap
  * year, so 2100 has a 29 February here and every later date is one day

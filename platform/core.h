@@ -35,6 +35,13 @@ void* core_shared_section(void);
 int core_kernel_io_control(uint32_t code, const void* in, uint32_t in_size, void* out,
                            uint32_t out_size, uint32_t* returned);
 
+/* Whether this process is attached to a handset that runs: 1; or 0 when
+ * it works on a private zero record (none ran where it attached, its
+ * directory was refused, or that handset has been halted since), with the
+ * reason as one line in `why`, cut to `size` bytes with its NUL (`why` may
+ * be null when `size` is 0). On the device every process is attached. */
+uint32_t core_attachment(char* why, uint32_t size);
+
 /* Asks the platform to stop thread attach and detach notifications for
  * the module. */
 void core_disable_thread_calls(void* module);

@@ -48,9 +48,10 @@ std::vector<std::string> board_args(const boot_request& r) {
 enum class readiness { ready, failed, still_waiting };
 
 // Reads the first line a starting process writes to its ready pipe within
-// `wait_ms`, calling `waiting` between slices of the wait.
+// `wait_ms`, calling `waiting` between slices of the wait; one that returns
+// false ends the wait there, as if its time were up.
 readiness wait_ready(int fd, int wait_ms, std::string& error, const char* who,
-                     const std::function<void()>& waiting) {
+                     const std::function<bool()>& waiting) {
     pollfd p{fd, POLLIN, 0};
     std::string got;
     char buf[512];
@@ -59,9 +60,10 @@ readiness wait_ready(int fd, int wait_ms, std::string& error, const char* who,
         const int ready = poll(&p, 1, std::min(kWaitSliceMs, wait_ms - waited_ms));
         if (ready == 0 && waited_ms + kWaitSliceMs < wait_ms) {
             waited_ms += kWaitSliceMs;
-            if (waiting)
-                waiting();
-            continue;
+            if (!waiting || waiting())
+                continue;
+            error.clear();
+            return readiness::still_waiting;
         }
         if (ready <= 0) {
             error = std::string("the ") + who + " did not come up within " +
@@ -165,7 +167,7 @@ void await_end(const launch& p) {
 // `waiting` between slices of the wait. One that says it failed is gone
 // when this returns.
 readiness await_process(launch& p, int wait_ms, std::string& error, const char* who,
-                        const std::function<void()>& waiting = {}) {
+                        const std::function<bool()>& waiting = {}) {
     const bool spawned = spawn_detached_end(p.intermediate) && p.ready >= 0;
     p.intermediate = -1;
     if (!spawned) {
@@ -193,9 +195,14 @@ readiness await_startup(const boot_request& r, launch& devmgr, std::string& erro
     const auto phase = [&] {
         return handset.segment ? startup_phase_read(*handset.segment) : startup_phase{};
     };
+    // On a manual clock a silent modem's handshake waits for ticks that
+    // only the user can give: nothing changes by waiting longer.
+    const bool held_until_told = r.board.mode == clock_mode::manual && r.board.modem.silent;
     const auto waiting = [&] {
+        const startup_phase now = phase();
         if (r.on_wait)
-            r.on_wait(phase());
+            r.on_wait(now);
+        return !(held_until_told && now.step == startup_step::handshake && now.waited_known);
     };
     const readiness started =
         await_process(devmgr, r.startup_wait_ms, error, "device manager", waiting);
@@ -205,11 +212,15 @@ readiness await_startup(const boot_request& r, launch& devmgr, std::string& erro
         // The driver's start-up holds the device manager (in the handshake,
         // as a rule); the handset runs and answers once the start-up ends.
         if (note)
-            *note = std::string("the handset runs; its start-up still waits") +
-                    (last.step == startup_step::handshake
-                         ? " for the modem's handshake (" + handshake_wait_text(last) + ")"
-                         : std::string(" (") + startup_step_name(last.step) + ")") +
-                    ": see `zeltime status`";
+            *note =
+                last.step == startup_step::none
+                    ? std::string("the handset runs; the driver's start-up goes on: see "
+                                  "`zeltime status`")
+                    : std::string("the handset runs; its start-up still waits") +
+                          (last.step == startup_step::handshake
+                               ? " for the modem's handshake (" + handshake_wait_text(last) + ")"
+                               : std::string(" (") + startup_step_name(last.step) + ")") +
+                          ": see `zeltime status`";
         error.clear();
     }
     return started;
@@ -283,9 +294,10 @@ bool handset_boot(const boot_request& r, std::string& error, std::string* note) 
     if (find_member(dir, kBoardMember).state != member_state::absent ||
         find_member(dir, kDeviceManagerMember).state != member_state::absent) {
         const handset_status st = handset_status_read(dir);
-        error = st.problem.empty()
-                    ? "a handset already runs in " + r.board.dir
-                    : "a handset was left half-running in " + r.board.dir + ": " + st.problem;
+        error =
+            st.problem.empty()
+                ? "a handset already runs in " + r.board.dir + "; " + halt_first_hint(r.board.dir)
+                : "a handset was left half-running in " + r.board.dir + ": " + st.problem;
         return false;
     }
     if (!r.board_only)

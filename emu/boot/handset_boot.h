@@ -31,7 +31,9 @@ struct boot_request {
     // How long to wait for the driver's start-up before returning with a
     // note that it still runs (a silent modem holds it for 25 minutes, and
     // the caller's shell must not be held with it); 0 returns as soon as
-    // the device manager is started.
+    // the device manager is started. A silent modem on a manual clock is
+    // waited for only until the handshake waits: its ticks come only when
+    // the user gives them.
     int startup_wait_ms = 10000;
     // Called about four times a second while the boot waits for the
     // driver's start-up, with how far it has got.

@@ -42,4 +42,16 @@ std::string printable_text(std::string_view text, size_t limit) {
     return out;
 }
 
+std::string shell_word(std::string_view word) {
+    const std::string shown = printable_text(word);
+    if (!shown.empty() && shown.find_first_not_of("abcdefghijklmnopqrstuvwxyz"
+                                                  "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                  "0123456789/._-+,:@%=") == std::string::npos)
+        return shown;
+    std::string quoted = "'";
+    for (char c : shown)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
 } // namespace zel

@@ -24,6 +24,11 @@ constexpr size_t kPrintableLimit = 200;
 // readable; they cannot move a terminal's cursor on their own.
 std::string printable_text(std::string_view text, size_t limit = kPrintableLimit);
 
+// A word of a command a person may type back into a shell, as
+// printable_text shows it: bare when it holds only letters, digits and
+// /._-+,:@%=, else in single quotes.
+std::string shell_word(std::string_view word);
+
 } // namespace zel
 
 #endif

@@ -32,7 +32,10 @@
 // REGEDIT4 file the hex data of the string types (hex(1), hex(2), hex(7))
 // is 8-bit text (UTF-8 here, like the rest of the file) and is stored as
 // the UTF-16 the registry keeps; under the version 5.00 header, or none,
-// hex data is the value's bytes as they are.
+// hex data is the value's bytes as they are, except that under the version
+// 5.00 header the UTF-16 of an expandable string or a multi-string (hex(2),
+// hex(7)) that does not end in a NUL character is given one, as the
+// platform's editor gives it.
 //
 // Files are UTF-8 (a byte-order mark is skipped) or UTF-16LE with its mark,
 // regular files of at most kMaxRegFileBytes. A file with any error is
@@ -74,12 +77,20 @@ struct reg_error {
     std::string message;
 };
 
-bool reg_parse(std::string_view text, reg_file& out, reg_error& error);
+// Whether the header may be left out. The handset's own files (etc/) may
+// begin with their keys; a file a person imports must begin, on its first
+// line, with `Windows Registry Editor Version 5.00` or `REGEDIT4`, as the
+// platform's registry editor requires.
+enum class reg_header { optional, required };
+
+bool reg_parse(std::string_view text, reg_file& out, reg_error& error,
+               reg_header header = reg_header::optional);
 
 // Reads and parses a file; `error` is "FILE:LINE: message", or "FILE:
 // reason" for a file that cannot be read, is not a regular file or is
 // larger than kMaxRegFileBytes.
-bool reg_read_file(const std::string& path, reg_file& out, std::string& error);
+bool reg_read_file(const std::string& path, reg_file& out, std::string& error,
+                   reg_header header = reg_header::optional);
 
 // Applies every op in one transaction: all of them, or nothing with an
 // error that names the op's line. Removing what is not there is no error.
@@ -100,7 +111,9 @@ std::string reg_value_text(const reg_value& value);
 // A value name as the left-hand side: @ for the default value, else quoted.
 std::string reg_name_text(const std::string& name);
 
-// "text" with the escapes the parser reads.
+// "text" with the escapes the parser reads; a value is quoted only when it
+// needs no escape but \\ and \" (reg_value_text), a name with a tab or a
+// line end, which has no other form, keeps \t, \n or \r.
 std::string reg_quote(std::string_view text);
 
 // Bytes as .reg writes them after "hex:": "01,02,ff".

@@ -11,10 +11,11 @@ namespace zel {
 
 namespace {
 
-// Control bytes other than the three that reg_quote escapes.
+// Any control byte: the platform's editor reads no escape but \\ and \"
+// in a string, so a tab or a line end is written in the value's bytes.
 bool has_control_bytes(std::string_view text) {
     for (unsigned char c : text)
-        if ((c < 0x20 && c != '\n' && c != '\r' && c != '\t') || c == 0x7F)
+        if (c < 0x20 || c == 0x7F)
             return true;
     return false;
 }
@@ -60,8 +61,9 @@ std::string reg_value_text(const reg_value& value) {
                       d[0] | (d[1] << 8) | (d[2] << 16) | (static_cast<uint32_t>(d[3]) << 24));
         return text;
     }
-    // A string as text only where it comes back byte for byte, and where no
-    // control byte would reach the reader's terminal.
+    // A string as text only where it comes back byte for byte, where no
+    // control byte would reach the reader's terminal, and where it needs no
+    // escape the platform's editor does not read (\t, \n, \r).
     std::vector<uint8_t> again;
     std::string text;
     if (value.type == REG_SZ && sz_text(d, text) && sz_bytes(text, again) && again == d &&

@@ -47,10 +47,26 @@ bool is_string_type(uint32_t type) {
     return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
 }
 
+// The UTF-16 of an expandable string or a multi-string given without its
+// final NUL character under the version 5.00 header is stored with it, as
+// the platform's editor stores it; a file without a header (the handset's
+// own, or a line written back) keeps its bytes as they are.
+void add_terminator(reg_value& v) {
+    const size_t n = v.data.size();
+    if ((v.type != REG_EXPAND_SZ && v.type != REG_MULTI_SZ) || n < 2 || n % 2 != 0)
+        return;
+    if (v.data[n - 2] != 0 || v.data[n - 1] != 0)
+        v.data.insert(v.data.end(), {0, 0});
+}
+
+constexpr const char* kNoHeader = "the file does not begin with its header, `Windows Registry "
+                                  "Editor Version 5.00` or `REGEDIT4`, on its first line";
+
 struct parser {
     reg_lines& lines;
     reg_file& out;
     reg_error& error;
+    reg_header header = reg_header::optional;
     format form = format::plain;
     std::string line;      // being read
     std::string_view rest; // what is left of it
@@ -202,6 +218,8 @@ struct parser {
             v.data.push_back(static_cast<uint8_t>(byte));
             return true;
         });
+        if (ok && form == format::version5)
+            add_terminator(v);
         if (!ok || form != format::regedit4 || !is_string_type(v.type))
             return ok;
         const std::string text(v.data.begin(), v.data.end());
@@ -292,6 +310,15 @@ struct parser {
         for (read r = next_line(); r != read::end; r = next_line()) {
             if (r == read::failed)
                 return false;
+            if (first && header == reg_header::required) {
+                // The header is the first line itself: not after a blank
+                // line or a comment.
+                first = false;
+                form = format_of_header(trim(rest));
+                if (form == format::plain)
+                    return fail(kNoHeader);
+                continue;
+            }
             skip_blanks();
             if (line_is_empty())
                 continue;
@@ -309,17 +336,20 @@ struct parser {
             if (!ok)
                 return false;
         }
+        if (first && header == reg_header::required)
+            return fail(kNoHeader);
         return true;
     }
 };
 
 } // namespace
 
-bool reg_parse(std::string_view text, reg_file& out, reg_error& error) {
+bool reg_parse(std::string_view text, reg_file& out, reg_error& error, reg_header header) {
     out = {};
     error = {};
     reg_lines lines(text);
     parser p{lines, out, error};
+    p.header = header;
     if (p.run())
         return true;
     out = {};

@@ -78,7 +78,7 @@ bool read_bounded(const std::string& path, std::string& text, std::string& error
 
 } // namespace
 
-bool reg_read_file(const std::string& path, reg_file& out, std::string& error) {
+bool reg_read_file(const std::string& path, reg_file& out, std::string& error, reg_header header) {
     std::string text;
     const std::string shown = printable_text(path);
     if (!read_bounded(path, text, error)) {
@@ -86,7 +86,7 @@ bool reg_read_file(const std::string& path, reg_file& out, std::string& error) {
         return false;
     }
     reg_error e;
-    if (reg_parse(text, out, e))
+    if (reg_parse(text, out, e, header))
         return true;
     error = shown + ":" + std::to_string(e.line) + ": " + e.message;
     return false;

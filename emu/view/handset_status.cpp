@@ -1,5 +1,7 @@
 #include "handset_status.h"
 
+#include "emu/plumbing/printable_text.h"
+
 #include "emu/plumbing/modem_shared.h"
 #include "emu/plumbing/segment_map.h"
 #include "emu/process/handset_members.h"
@@ -80,6 +82,10 @@ handset_status handset_status_read(const dir_handle& dir) {
 
 handset_status handset_status_read(const std::string& dir) {
     return handset_status_read(handset_dir_open(dir));
+}
+
+std::string halt_first_hint(const std::string& dir) {
+    return "halt it first with `zeltime --handset " + shell_word(dir) + " halt`";
 }
 
 } // namespace zel

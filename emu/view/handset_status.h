@@ -57,6 +57,9 @@ handset_status handset_status_read(const std::string& dir);
 
 // The way out of a handset in a bad state.
 inline constexpr const char* kRebootHint = "`zeltime halt`, then `zeltime boot`";
+// What lets a boot go ahead where a handset already runs in `dir`: the
+// command that halts it, whichever way the caller named the handset.
+std::string halt_first_hint(const std::string& dir);
 
 } // namespace zel
 

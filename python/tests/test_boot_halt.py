@@ -68,7 +68,9 @@ def test_a_silent_modem_boot_returns_in_the_handshake_and_the_time_out_ends_it()
 
 def test_a_second_boot_in_a_running_directory_is_refused_and_the_first_runs_on(tmp_path):
     with zeltime.Handset.boot(tmp_path / "h", manual_clock=True, board_only=True) as h:
-        with pytest.raises(zeltime.BootError, match="^a handset already runs in .*/h$"):
+        refused = ("^a handset already runs in .*/h; "
+                   "halt it first with `zeltime --handset .*/h halt`$")
+        with pytest.raises(zeltime.BootError, match=refused):
             zeltime.Handset.boot(tmp_path / "h")
         assert h.running
 

@@ -19,9 +19,9 @@ TEST(ZeltimeCalendar, PrintsDatesAndCounts) {
         std::vector<std::string> args;
         std::string out;
     } cases[] = {
-        {{"jul", "0"}, "Sunday 1980-01-06 00:00:00 UTC\n"},
-        {{"jul", "0xFFFFFFFF"}, "Saturday 1980-01-05 23:59:59 UTC\n"},
-        {{"jul", "3791577600"}, "Monday 2100-02-29 00:00:00 UTC\n"},
+        {{"jul", "0"}, "1980-01-06T00:00:00Z\n"},
+        {{"jul", "0xFFFFFFFF"}, "1980-01-05T23:59:59Z\n"},
+        {{"jul", "3791577600"}, "2100-02-29T00:00:00Z\n"},
         {{"jul", "--json", "635860800"},
          "{\"year\":2000,\"month\":2,\"day\":29,\"hour\":12,\"minute\":0,\"second\":0,"
          "\"day_of_week\":1}\n"},
@@ -29,6 +29,12 @@ TEST(ZeltimeCalendar, PrintsDatesAndCounts) {
         {{"secs", "1980-01-01T00:00:00"}, "4294535296\n"},
         {{"secs", "1980-01-32 00:00:00"}, "2246400\n"},
         {{"secs", "1980-01-06 24:00:00"}, "86400\n"},
+        // RFC 3339, as every command prints a moment: any offset, the
+        // fraction of a second cut.
+        {{"secs", "2000-02-29T12:00:00Z"}, "635860800\n"},
+        {{"secs", "2000-02-29T13:30:00+01:30"}, "635860800\n"},
+        {{"secs", "2000-02-29T07:00:00.999-05:00"}, "635860800\n"},
+        {{"secs", "2000-03-01T00:59:59+01:00"}, "635903999\n"},
     };
     for (const auto& c : cases) {
         run_result r = zeltime(c.args);
@@ -38,15 +44,27 @@ TEST(ZeltimeCalendar, PrintsDatesAndCounts) {
     }
 }
 
+// What jul prints, secs reads back.
+TEST(ZeltimeCalendar, SecsReadsWhatJulPrints) {
+    for (const char* secs : {"0", "635860800", "1234567890", "4294535295"}) {
+        const run_result date = zeltime({"jul", secs});
+        ASSERT_EQ(date.status, 0) << date.err;
+        const run_result back = zeltime({"secs", date.out.substr(0, date.out.size() - 1)});
+        EXPECT_EQ(back.out, std::string(secs) + "\n") << date.out << back.err;
+    }
+}
+
 TEST(ZeltimeCalendar, BadInputIsOneLineAndFails) {
     const std::vector<std::string> cases[] = {
-        {"jul", "4294967296"},              // beyond 32 bits
-        {"jul", "-1"},                      // no sign
-        {"jul", "12s"},                     // trailing text
-        {"secs", "2000-02-29"},             // no time
-        {"secs", "2000-02-29 12:00:00x"},   // trailing text
-        {"secs", "2000/02/29 12:00:00"},    // wrong separator
-        {"secs", "2000-02-65536 00:00:00"}, // a field beyond 16 bits
+        {"jul", "4294967296"},                 // beyond 32 bits
+        {"jul", "-1"},                         // no sign
+        {"jul", "12s"},                        // trailing text
+        {"secs", "2000-02-29"},                // no time
+        {"secs", "2000-02-29 12:00:00x"},      // trailing text
+        {"secs", "2000/02/29 12:00:00"},       // wrong separator
+        {"secs", "2000-02-65536 00:00:00"},    // a field beyond 16 bits
+        {"secs", "2000-02-30T00:00:00Z"},      // no such day
+        {"secs", "2000-02-29T00:00:00+24:00"}, // no such offset
     };
     for (const auto& args : cases) {
         run_result r = zeltime(args);

@@ -1,7 +1,15 @@
 // zeltime boot, clock, ticks, status and halt, as a user runs them.
 #include "support/cli_handset.h"
 
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -63,6 +71,25 @@ TEST_F(ZeltimeClock, HandsetOptionAfterTheSubcommandNamesTheHandset) {
     EXPECT_EQ(ok({"ticks", "--ms"}), "1000\n");
 }
 
+// --handset reaches the library in the same process: the program is not
+// started a second time with the directory in its environment, which
+// /proc shows as the environment it was started with.
+TEST_F(ZeltimeClock, HandsetOptionCostsNoSecondStart) {
+    const int null_fd = open("/dev/null", O_WRONLY);
+    const pid_t pid = zel::test::spawn_zeltime({{"ZEL_HANDSET", std::nullopt}},
+                                               {"--handset", dir, "log", "-f"}, null_fd, null_fd);
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::ifstream in("/proc/" + std::to_string(pid) + "/environ");
+    const std::string environ_text{std::istreambuf_iterator<char>(in), {}};
+    kill(pid, SIGINT);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(null_fd);
+    EXPECT_FALSE(environ_text.empty());
+    EXPECT_EQ(environ_text.find("ZEL_HANDSET="), std::string::npos);
+}
+
 TEST_F(ZeltimeClock, BadInputIsOneLineOfErrorAndChangesNothing) {
     ok({"clock", "set", "1000"});
     const std::vector<std::vector<std::string>> bad = {
@@ -86,8 +113,13 @@ TEST_F(ZeltimeClock, BadInputIsOneLineOfErrorAndChangesNothing) {
 
 TEST_F(ZeltimeClock, ASecondBootIsRefusedAndStatusSaysWhatRuns) {
     auto again = run_zeltime(dir, {"boot"});
-    EXPECT_NE(again.status, 0);
-    EXPECT_NE(again.err.find("already runs"), std::string::npos) << again.err;
+    EXPECT_EQ(again.status, 1);
+    // The command to type names the handset, however this command line did.
+    const std::string said = "zeltime: a handset already runs in " + dir +
+                             "; halt it first with `zeltime --handset " + dir + " halt`\n";
+    EXPECT_EQ(again.err, said);
+    auto named = run_zeltime("/nonexistent", {"--handset", dir, "boot", "--manual-clock"});
+    EXPECT_EQ(named.err, said);
     ok({"clock", "disable"});
     const std::string status = ok({"status"});
     EXPECT_NE(status.find("\nclock mode: manual\nclock enabled: no\n"), std::string::npos)
@@ -108,6 +140,17 @@ TEST(ZeltimeNoHandset, EveryCommandSaysNoHandsetRuns) {
     EXPECT_NE(halt.out.find("no handset runs in " + dir + "; nothing to halt"), std::string::npos)
         << halt.out;
     zel::test::remove_tree(dir);
+}
+
+// A directory a shell would split is named quoted in the command to type.
+TEST(ZeltimeHalt, TheHaltToTypeQuotesTheDirectory) {
+    const std::string parent = zel::test::temp_dir("zel-cli-halt"), dir = parent + "/a b";
+    ASSERT_EQ(run_zeltime(dir, {"boot", "--manual-clock", "--board-only"}).status, 0);
+    const auto again = run_zeltime(dir, {"boot", "--manual-clock", "--board-only"});
+    EXPECT_EQ(again.err, "zeltime: a handset already runs in " + dir +
+                             "; halt it first with `zeltime --handset '" + dir + "' halt`\n");
+    run_zeltime(dir, {"halt"});
+    zel::test::remove_tree(parent);
 }
 
 TEST(ZeltimeHalt, HaltRemovesTheSharedMemoryAndALaterBootStartsFromZero) {

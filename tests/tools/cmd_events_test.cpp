@@ -3,6 +3,7 @@
 #include "emu/kernel/event_namespace.h"
 #include "platform/core_clock.h"
 #include "platform/core_events.h"
+#include "support/cli_handset.h"
 #include "support/handset_fixture.h"
 #include "support/handset_hive.h"
 #include "support/run_zeltime.h"
@@ -38,11 +39,47 @@ TEST_F(ZeltimeEvents, SetTimeSetsTheClockAndSignalsTheUserTimeEvent) {
     core_close_handle(e);
 }
 
+// A moment in the form every command prints (any offset) sets the clock
+// to its UTC, and set-time says what it set in that form.
+TEST_F(ZeltimeEvents, SetTimeTakesRfc3339AndSaysWhatItSetInIt) {
+    const struct {
+        const char* given;
+        const char* clock;
+    } cases[] = {
+        {"2030-01-01T00:00:00Z", "2030-01-01T00:00:00.000Z"},
+        {"2030-01-01T02:30:00+02:30", "2030-01-01T00:00:00.000Z"},
+        {"2029-12-31T19:00:05.750-05:00", "2030-01-01T00:00:05.000Z"},
+        {"2030-06-01 12:00:00", "2030-06-01T12:00:00.000Z"},
+    };
+    for (const auto& c : cases) {
+        const std::string out = ok({"set-time", c.given});
+        EXPECT_EQ(out.rfind(std::string("platform clock: set to ") +
+                                std::string(c.clock).substr(0, 19) + "Z\n",
+                            0),
+                  0u)
+            << c.given << ": " << out;
+        EXPECT_EQ(ok({"rtc"}),
+                  std::string("clock: ") + c.clock + "\nbias minutes: 0\ndaylight: no\n")
+            << c.given;
+    }
+}
+
+// Network time takes the same moments, and says the time it sent in RFC 3339.
+TEST(ZeltimeNitzDates, TakesRfc3339AndSaysTheTimeSentInIt) {
+    zel::test::booted_handset h;
+    const auto r = run_zeltime(h.dir, {"nitz", "--time", "2030-01-01T01:00:00+01:00"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\ntime: 2030-01-01T00:00:00Z\n"), std::string::npos) << r.out;
+    const auto bad = run_zeltime(h.dir, {"nitz", "--time", "2030-01-01T01:00:00+01"});
+    EXPECT_EQ(bad.status, 2) << bad.err;
+}
+
 TEST_F(ZeltimeEvents, ATimeThatDoesNotExistChangesNothing) {
     ok({"set-time", "2030-01-01 00:00:00"});
     core_handle e = core_event_create(nullptr, 0, 0, u"TimeAtomSetUserTimeEvent");
     for (const char* bad : {"2030-02-29 00:00:00", "2030-01-01 24:00:00", "2030-13-01 00:00:00",
-                            "1600-12-31 23:59:59", "2030-01-01"}) {
+                            "1600-12-31 23:59:59", "2030-01-01", "2030-02-29T00:00:00Z",
+                            "2030-01-01T00:00:00+25:00", "1 hour ago"}) {
         auto r = run_zeltime(board.dir(), {"set-time", bad});
         EXPECT_NE(r.status, 0) << bad;
         EXPECT_EQ(zel::test::line_count(r.err), 1) << r.err;

@@ -1,10 +1,13 @@
 // zeltime log: a marker line at each boot, the last N lines, lines since a
-// moment (RFC 3339 or "YYYY-MM-DD HH:MM:SS" in UTC) and up to another, of
-// one boot, of some writers; the handset's stamps first, JSON, and runs of
-// identical advances folded.
+// moment (RFC 3339, "YYYY-MM-DD HH:MM:SS" or a date alone in UTC, or a time
+// back from now) and up to another, of one boot, of some writers; the
+// handset's stamps first, JSON, and runs of identical advances folded.
 #include "platform/registry_test_support.h"
 #include "support/cli_handset.h"
 
+#include "emu/plumbing/utc_text.h"
+
+#include <chrono>
 #include <gtest/gtest.h>
 
 namespace {
@@ -62,6 +65,9 @@ TEST_F(CmdLog, PicksTheLastLinesAndThoseSinceAMoment) {
         {{"--since", "2026-12-23T11:00:00.501Z"}, {4}},
         {{"--since", "2026-12-25 00:00:00"}, {}},
         {{"--since", "2026-12-23 11:00:00", "-n", "3"}, {2, 3, 4}},
+        // A date alone is its midnight in UTC.
+        {{"--since", "2026-12-23"}, {0, 1, 2, 3, 4}},
+        {{"--since", "2026-12-24"}, {4}},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args{"log"};
@@ -76,7 +82,10 @@ TEST_F(CmdLog, PicksTheLastLinesAndThoseSinceAMoment) {
 TEST_F(CmdLog, ABadCountOrMomentIsAUsageError) {
     for (std::vector<std::string> options : {std::vector<std::string>{"-n", "x"},
                                              {"-n", "-1"},
-                                             {"--since", "yesterday"},
+                                             {"--since", "the day before"},
+                                             {"--since", "2026-02-30"},
+                                             {"--since", "5 weeks ago"},
+                                             {"--since", "-5 min ago"},
                                              {"--since", "2026-02-30 00:00:00"},
                                              {"--since", "2026-12-23T11:00:00+24:00"},
                                              {"--since", "2026-12-23T11:00"}}) {
@@ -86,6 +95,45 @@ TEST_F(CmdLog, ABadCountOrMomentIsAUsageError) {
         EXPECT_EQ(zel::test::line_count(r.err), 1) << r.err;
         EXPECT_EQ(r.out, "") << options[2];
     }
+}
+
+// Moments counted back from now, as a person says them: each picks the
+// lines from then on.
+TEST(CmdLogNow, PicksLinesSinceATimeAgo) {
+    using namespace std::chrono;
+    const int64_t now = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    const int64_t s = 1000, min = 60 * s, h = 60 * min, day = 24 * h, midnight = now / day * day;
+    const int64_t at[] = {now - 3 * day, now - 36 * h, now - 2 * h, now - 30 * min, now - 20 * s};
+    std::string log;
+    for (int64_t t : at)
+        log += zel::utc_text(t) + " board: line\n";
+    const std::string dir = zel::test::temp_dir("zel-log-now");
+    zel::test::write_file(dir + "/log", log);
+    const struct {
+        const char* since;
+        int64_t from; // the moment it names
+    } cases[] = {
+        {"now", now},
+        {"1 min ago", now - min},
+        {"45 s ago", now - 45 * s},
+        {"120 seconds ago", now - 2 * min},
+        {"1 hour ago", now - h},
+        {"3h ago", now - 3 * h},
+        {"90 min ago", now - 90 * min},
+        {"2 d ago", now - 2 * day},
+        {"4 days ago", now - 4 * day},
+        {"today", midnight},
+        {"yesterday", midnight - day},
+    };
+    for (const auto& c : cases) {
+        int lines = 0;
+        for (int64_t t : at)
+            lines += t >= c.from;
+        const run_result r = run_zeltime(dir, {"log", "--since", c.since});
+        EXPECT_EQ(r.status, 0) << c.since << ": " << r.err;
+        EXPECT_EQ(zel::test::line_count(r.out), lines) << c.since << ":\n" << r.out;
+    }
+    zel::test::remove_tree(dir);
 }
 
 class CmdLogBoots : public zel::test::cli_handset {};

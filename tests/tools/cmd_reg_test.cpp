@@ -64,6 +64,47 @@ TEST_F(CmdReg, SetThenGet) {
     }
 }
 
+// The string types of several strings or of references to expand, as a
+// .reg file has them.
+TEST_F(CmdReg, SetsMultiAndExpandableStrings) {
+    const struct {
+        std::vector<std::string> set;
+        const char* listed;
+    } cases[] = {
+        {{"M", "--multi-sz", "a", "b c"},
+         "\"M\"=hex(7):61,00,00,00,62,00,20,00,63,00,00,00,00,00\n"},
+        {{"One", "--multi-sz", "x"}, "\"One\"=hex(7):78,00,00,00,00,00\n"},
+        {{"E", "--expand-sz", "%PATH%"},
+         "\"E\"=hex(2):25,00,50,00,41,00,54,00,48,00,25,00,00,00\n"},
+        {{"M", "c"}, "\"M\"=hex(7):63,00,00,00,00,00\n"}, // an existing value keeps its type
+        {{"E", "%X%"}, "\"E\"=hex(2):25,00,58,00,25,00,00,00\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"set", "HKLM\\S"};
+        args.insert(args.end(), c.set.begin(), c.set.end());
+        const auto set = reg(args);
+        ASSERT_EQ(set.status, 0) << set.err;
+        const std::string listed = reg({"list", "HKLM\\S"}).out;
+        EXPECT_NE(listed.find(c.listed), std::string::npos) << c.set[0] << ":\n" << listed;
+    }
+    EXPECT_EQ(json({"get", "--json", "HKLM\\S", "M"})["value"], nlohmann::json::parse(R"(["c"])"));
+    EXPECT_EQ(json({"get", "--json", "HKLM\\S", "E"})["type"], "expand_sz");
+}
+
+// An export never replaces a file without being told to.
+TEST_F(CmdReg, ExportReplacesAFileOnlyWhenForced) {
+    test::write_file(file("kept.reg"), "mine\n");
+    const auto refused = reg({"export", "HKCU", file("kept.reg")});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "zeltime: " + file("kept.reg") +
+                               " exists; it is replaced only when asked to (zeltime reg export "
+                               "--force)\n");
+    EXPECT_EQ(test::read_file(file("kept.reg")), "mine\n");
+    const auto forced = reg({"export", "--force", "HKCU", file("kept.reg")});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_EQ(test::read_file(file("kept.reg")), reg({"export", "HKCU", "-"}).out);
+}
+
 TEST_F(CmdReg, JsonOfEveryType) {
     test::write_file(file("types.reg"),
                      "Windows Registry Editor Version 5.00\n[HKLM\\K]\n@=\"default\"\n"
@@ -85,8 +126,11 @@ TEST_F(CmdReg, JsonOfEveryType) {
 }
 
 TEST_F(CmdReg, RefusedCommandsChangeNothing) {
-    test::write_file(file("bad.reg"), "[HKLM\\K]\n\"A\"=dword:1\n\"B\"=dword:1x\n");
-    test::write_file(file("nul.reg"), "[HKLM\\K]\n\"A\0B\"=dword:1\n"s);
+    test::write_file(file("bad.reg"), "REGEDIT4\n[HKLM\\K]\n\"A\"=dword:1\n\"B\"=dword:1x\n");
+    test::write_file(file("nul.reg"), "REGEDIT4\n[HKLM\\K]\n\"A\0B\"=dword:1\n"s);
+    // The platform's editor takes no file without its header on the first line.
+    test::write_file(file("bare.reg"), "[HKLM\\K]\n\"A\"=dword:1\n");
+    test::write_file(file("late.reg"), "\nREGEDIT4\n[HKLM\\K]\n\"A\"=dword:1\n");
     std::string deep = "HKLM";
     for (size_t i = 0; i <= kMaxKeyDepth; ++i)
         deep += "\\k";
@@ -94,8 +138,8 @@ TEST_F(CmdReg, RefusedCommandsChangeNothing) {
     test::write_file(file("big.reg"), "");
     ASSERT_EQ(truncate(file("big.reg").c_str(), 64 << 20), 0);
     ASSERT_EQ(mkfifo(file("fifo.reg").c_str(), 0600), 0);
-    // A malformed argument (a .reg file that cannot be read whole among
-    // them) is a usage error (2); what the hive refuses, 1.
+    // A malformed argument is a usage error (2); a file named that is
+    // missing or refused, or what the hive refuses, fails (1).
     const struct {
         std::vector<std::string> args;
         int status;
@@ -109,20 +153,25 @@ TEST_F(CmdReg, RefusedCommandsChangeNothing) {
         {{"set", "HKLM\\\\K", "N", "1", "--dword"}, 2, "empty key name"},
         {{"set", deep, "N", "1", "--dword"}, 2, "513 levels deep"},
         {{"set", "HKLM\\K", "N\x1b[2J", "5"}, 2, "'N\\x1b[2J' is a new value"},
+        {{"set", "HKLM\\K", "M", "--multi-sz", "a", ""}, 2, "no empty string"},
+        {{"set", "HKLM\\K", "S", "--sz", "a", "b"}, 2, "one VALUE"},
+        {{"set", "HKLM\\K", "S", "--sz", "--multi-sz", "a"}, 2, "excludes"},
         {{"get", "HKCU\\ControlPanel\\Time", "Nothing"}, 1, "no value 'Nothing'"},
         {{"delete", "HKLM\\Nothing"}, 1, "no key HKEY_LOCAL_MACHINE\\Nothing"},
         {{"delete", "HKLM"}, 1, "root key cannot be deleted"},
         {{"flush", "HKLM\\Nothing"}, 1, "no key"},
         {{"export", "HKLM\\Nothing", file("out.reg")}, 1, "no key HKEY_LOCAL_MACHINE\\Nothing"},
         {{"export", "HKLM", d.dir + "/no/such/dir.reg"}, 1, "cannot write"},
-        {{"import", file("bad.reg")}, 2, "bad.reg:3: "},
-        {{"import", file("nul.reg")}, 2, "nul.reg:2: value name 'A\\x00B' holds a NUL byte"},
-        {{"import", file("deep.reg")}, 2, "deep.reg:3: a key 513 levels deep"},
-        {{"import", file("missing.reg")}, 2, "missing.reg"},
-        {{"import", d.dir}, 2, "a directory, not a regular file"},
-        {{"import", "/dev/zero"}, 2, "/dev/zero: a character device, not a regular file"},
-        {{"import", file("fifo.reg")}, 2, "a FIFO, not a regular file"},
-        {{"import", file("big.reg")}, 2, "big.reg: larger than 4 MiB"},
+        {{"import", file("bad.reg")}, 1, "bad.reg:4: "},
+        {{"import", file("nul.reg")}, 1, "nul.reg:3: value name 'A\\x00B' holds a NUL byte"},
+        {{"import", file("bare.reg")}, 1, "bare.reg:1: the file does not begin with its header"},
+        {{"import", file("late.reg")}, 1, "late.reg:1: the file does not begin with its header"},
+        {{"import", file("deep.reg")}, 1, "deep.reg:3: a key 513 levels deep"},
+        {{"import", file("missing.reg")}, 1, "missing.reg"},
+        {{"import", d.dir}, 1, "a directory, not a regular file"},
+        {{"import", "/dev/zero"}, 1, "/dev/zero: a character device, not a regular file"},
+        {{"import", file("fifo.reg")}, 1, "a FIFO, not a regular file"},
+        {{"import", file("big.reg")}, 1, "big.reg: larger than 4 MiB"},
     };
     const std::string before = everything();
     for (const auto& c : cases) {
@@ -135,8 +184,9 @@ TEST_F(CmdReg, RefusedCommandsChangeNothing) {
 }
 
 TEST_F(CmdReg, ImportListDeleteFlush) {
-    test::write_file(file("more.reg"), "[HKLM\\K\\A]\n\"S\"=\"x\"\n\"M\"=multi_sz:\"a\",\"b\"\n"
-                                       "@=dword:7\n[HKLM\\K\\B]\n");
+    test::write_file(file("more.reg"),
+                     "REGEDIT4\n[HKLM\\K\\A]\n\"S\"=\"x\"\n\"M\"=multi_sz:\"a\",\"b\"\n"
+                     "@=dword:7\n[HKLM\\K\\B]\n");
     ASSERT_EQ(reg({"import", file("more.reg")}).status, 0);
     EXPECT_EQ(reg({"list", "HKLM\\K"}).out, "A\\\nB\\\n");
     EXPECT_EQ(reg({"list", "HKLM\\K\\A"}).out,
@@ -180,6 +230,10 @@ TEST_F(CmdReg, ExportThenImportRestoresAKeyExactly) {
         << text;
     EXPECT_NE(text.find("\"multi\"=hex(7):61,00,00,00,00,00,62,00"), std::string::npos) << text;
     EXPECT_NE(text.find("\"expand\"=hex(2):25,00,50,00,25,00,00,00\n"), std::string::npos);
+    // A string with a tab or a line end is written as its bytes: the
+    // platform's editor reads no \t or \n escape.
+    EXPECT_NE(text.find("\"sz\"=hex(1):74,00,61,00,62,00,09,00,"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"a=b;c # d\"=\"x\"\n"), std::string::npos) << text;
     for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
          start = end + 1)
         EXPECT_LE(end - start, 80u) << text.substr(start, end - start);
@@ -206,7 +260,7 @@ TEST_F(CmdReg, DeepKeys) {
     std::string deepest = "HKLM\\deep";
     for (size_t i = 1; i < kMaxKeyDepth; ++i)
         deepest += "\\k";
-    test::write_file(file("deep.reg"), "[" + deepest + "]\n\"N\"=dword:1\n");
+    test::write_file(file("deep.reg"), "REGEDIT4\n[" + deepest + "]\n\"N\"=dword:1\n");
     ASSERT_EQ(reg({"import", file("deep.reg")}).status, 0);
     EXPECT_EQ(reg({"get", deepest, "N"}).out, "1\n");
     EXPECT_EQ(reg({"set", deepest, "S", "x", "--sz"}).status, 0);

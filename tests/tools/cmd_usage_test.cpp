@@ -5,6 +5,8 @@
 #include "support/run_zeltime.h"
 #include "zel_time.h"
 
+#include <cstdio>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -68,6 +70,44 @@ TEST_F(Usage, AnUnknownWordIsNamedWithTheNearestCommand) {
         const run_result r = zeltime(c.args);
         EXPECT_EQ(r.status, 2) << words(c.args);
         EXPECT_EQ(r.err, c.says) << words(c.args);
+        EXPECT_EQ(r.out, "") << words(c.args);
+    }
+}
+
+// An option that names nothing is named back with the options it is near,
+// in the order typed; a missing value says what it is.
+TEST_F(Usage, AnUnknownOptionIsNamedWithTheNearestOption) {
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"boot", "--manual-clok"},
+         "unknown option '--manual-clok' of 'zeltime boot'; did you mean '--manual-clock'?"},
+        {{"boot", "--manual-clok=1"},
+         "unknown option '--manual-clok' of 'zeltime boot'; did you mean '--manual-clock'?"},
+        {{"--bogus"}, "unknown option '--bogus' of 'zeltime'; see 'zeltime help'"},
+        {{"-V"}, "unknown option '-V' of 'zeltime'; did you mean '--version'?"},
+        {{"--handsett", "/tmp/h", "status"},
+         "unknown option '--handsett' of 'zeltime'; did you mean '--handset'?"},
+        {{"status", "--jsno"},
+         "unknown option '--jsno' of 'zeltime status'; did you mean '--json'?"},
+        {{"boot", "--aaa", "--bbb"},
+         "unknown option '--aaa' of 'zeltime boot'; see 'zeltime help boot'"},
+        {{"clock", "set", "--x", "5"},
+         "unknown option '--x' of 'zeltime clock set'; see 'zeltime help clock set'"},
+        {{"ticks", "--elapsed"}, "option '--elapsed' needs a value: N"},
+        {{"ticks", "--unit"},
+         "option '--unit' needs a value: UNIT, one of ticks, usec, msec, secs, mins or hours"},
+        {{"status", "extra"},
+         "'extra' is more than 'zeltime status' takes; see 'zeltime help status'"},
+        {{"reg", "get", "a", "b", "c", "d"},
+         "'c' is more than 'zeltime reg get' takes; see 'zeltime help reg get'"},
+        {{"--"}, "'zeltime' needs a command; see 'zeltime help'"},
+    };
+    for (const auto& c : cases) {
+        const run_result r = zeltime(c.args);
+        EXPECT_EQ(r.status, 2) << words(c.args);
+        EXPECT_EQ(r.err, std::string("zeltime: ") + c.says + "\n") << words(c.args);
         EXPECT_EQ(r.out, "") << words(c.args);
     }
 }
@@ -208,6 +248,15 @@ TEST_F(Usage, CompletionListsWhatMayFollowTheWordsTyped) {
         // An option that takes a value: nothing, and the shell offers files.
         {{"--handset"}, {}, {"boot"}},
         {{"log", "--since"}, {}, {"--follow"}},
+        // Values: the commands help tells of, a tick unit, an event, a
+        // registry root where a key goes; a file where an argument is one.
+        {{"help"}, {"boot", "clock", "status"}, {"--handset", "--help"}},
+        {{"help", "clock"}, {"show", "advance"}, {"boot"}},
+        {{"event"}, {"TimeAtomSetUserTimeEvent", "RegistryFlushEvent", "--help"}, {":files"}},
+        {{"ticks", "--unit"}, {"ticks", "usec", "hours"}, {"--ms"}},
+        {{"reg", "get"}, {"HKLM\\", "HKEY_CURRENT_USER\\"}, {":files"}},
+        {{"reg", "get", "HKLM\\x"}, {"--json"}, {"HKLM\\"}},
+        {{"reg", "import"}, {":files", "--help"}, {"HKLM\\"}},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args{"complete", "--"};
@@ -224,6 +273,39 @@ TEST_F(Usage, CompletionListsWhatMayFollowTheWordsTyped) {
         if (c.listed.empty()) {
             EXPECT_EQ(r.out, "") << words(c.words);
         }
+    }
+}
+
+// What the shell offers on Tab, with the completion script as installed.
+TEST_F(Usage, TheShellCompletesValuesAndCommandsBeforeOptions) {
+    const struct {
+        std::vector<std::string> typed; // the last one is the word being completed
+        std::string offered;            // COMPREPLY, a word a line
+    } cases[] = {
+        {{"help", "c"}, "clock\n"},
+        {{"event", ""}, "TimeAtomSetUserTimeEvent\nTimeRegistryUpdatedEvent\nRegistryFlushEvent\n"},
+        {{"event", "--h"}, "--help\n--handset\n"},
+        {{"ticks", "--unit", "m"}, "msec\nmins\n"},
+        {{"reg", "list", "HKC"}, "HKCU\\\n"},
+        {{"clock", "s"}, "show\nset\n"},
+    };
+    for (const auto& c : cases) {
+        std::string words = "zeltime";
+        for (const std::string& w : c.typed)
+            words += " '" + w + "'";
+        const std::string script = dir + "/complete.sh";
+        std::ofstream(script) << "source " ZEL_SOURCE_DIR "/tools/zeltime/zeltime.bash\n"
+                              << "COMP_WORDS=(" << words << ")\nCOMP_WORDS[0]=" ZEL_BIN_DIR
+                              << "/zeltime\nCOMP_CWORD=" << c.typed.size()
+                              << "\n_zeltime 2>/dev/null\nprintf '%s\\n' \"${COMPREPLY[@]}\"\n";
+        FILE* p = popen(("ZEL_HANDSET=" + dir + " bash " + script).c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::string out;
+        char buf[1024];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;)
+            out.append(buf, n);
+        pclose(p);
+        EXPECT_EQ(out, c.offered) << words;
     }
 }
 

@@ -3,15 +3,20 @@
 // handset with its log until interrupted.
 #include "emu/boot/handset_boot.h"
 #include "support/cli_handset.h"
+#include "support/run_zeltime.h"
 #include "support/zeltime_process.h"
 
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <regex>
+#include <sstream>
 #include <sys/ptrace.h>
 #include <sys/wait.h>
+#include <thread>
 
 namespace {
 
@@ -32,11 +37,12 @@ class Waits : public zel::test::cli_handset {
     }
 };
 
+// On a manual clock nothing changes while the boot would wait: it returns
+// as soon as the start-up waits, saying for what and how to end it.
 TEST_F(Waits, ABootHeldByASilentModemSaysWhatItWaitsForAndHowToEndIt) {
-    zeltime_process boot(dir, {"boot", "--manual-clock", "--modem-silent"},
-                         zeltime_process::streams::out_and_err);
-    ASSERT_TRUE(boot.wait_for("`\n")) << boot.output();
-    const std::string said = boot.output();
+    const auto booted = run_zeltime(dir, {"boot", "--manual-clock", "--modem-silent"});
+    EXPECT_EQ(booted.status, 0) << booted.err;
+    const std::string& said = booted.err;
     EXPECT_NE(said.find("waiting for the modem's handshake: 0 s of at most 25 min 26 s"),
               std::string::npos)
         << said;
@@ -44,17 +50,76 @@ TEST_F(Waits, ABootHeldByASilentModemSaysWhatItWaitsForAndHowToEndIt) {
     EXPECT_NE(said.find("(zel-devmgr), in the handshake, for "), std::string::npos) << said;
     EXPECT_NE(said.find("every time query waits with it"), std::string::npos) << said;
     EXPECT_NE(said.find("`zeltime halt`"), std::string::npos) << said;
+    EXPECT_EQ(said.find('\r'), std::string::npos) << "not a terminal: whole lines";
+    EXPECT_EQ(zel::test::line_count(said), 1) << said;
+    EXPECT_NE(booted.out.find("its start-up still waits for the modem's handshake"),
+              std::string::npos)
+        << booted.out;
     EXPECT_EQ(status_line("startup phase"), "startup phase: handshake");
     EXPECT_EQ(status_line("startup ticks waited"), "startup ticks waited: 0");
 
-    // The advance it names ends the wait, and the boot returns.
+    // The advance it names ends the wait.
     std::smatch m;
     ASSERT_TRUE(std::regex_search(said, m, std::regex("`zeltime clock advance ([0-9]+)`")));
     EXPECT_EQ(m[1], "50000000");
     EXPECT_EQ(run_zeltime(dir, {"clock", "advance", m[1]}).status, 0);
-    EXPECT_EQ(boot.finish(), 0) << boot.output() << log_text();
-    EXPECT_NE(boot.output().find("handset up in"), std::string::npos) << boot.output();
-    EXPECT_EQ(status_line("startup phase"), "startup phase: done");
+    for (int i = 0; i < 400 && status_line("startup phase") != "startup phase: done"; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(status_line("startup phase"), "startup phase: done") << log_text();
+}
+
+// --no-wait returns once the processes are started; the start-up goes on.
+TEST_F(Waits, ABootThatDoesNotWaitLeavesTheStartUpGoingOn) {
+    const auto booted = run_zeltime(dir, {"boot", "--no-wait", "--modem-silent"});
+    EXPECT_EQ(booted.status, 0) << booted.err;
+    EXPECT_EQ(booted.out.rfind("handset started in " + dir + " (live clock)\n", 0), 0u)
+        << booted.out;
+    EXPECT_EQ(status_line("device manager"), "device manager: yes");
+    EXPECT_EQ(run_zeltime(dir, {"boot", "--no-wait", "--foreground"}).status, 2);
+}
+
+// On a terminal the wait is said once in full, then kept on one line
+// rewritten in place, never wider than the terminal.
+TEST_F(Waits, OnATerminalTheWaitLineFitsItsWidth) {
+    int terminal = -1, side = -1;
+    winsize size{};
+    size.ws_col = 80;
+    size.ws_row = 24;
+    ASSERT_EQ(openpty(&terminal, &side, nullptr, nullptr, &size), 0);
+    const pid_t pid =
+        zel::test::spawn_zeltime({{"ZEL_HANDSET", dir}}, {"boot", "--modem-silent"}, side, side);
+    close(side);
+    ASSERT_GT(pid, 0);
+    std::string said;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1600);
+    pollfd p{terminal, POLLIN, 0};
+    while (std::chrono::steady_clock::now() < until)
+        if (poll(&p, 1, 50) > 0) {
+            char buf[4096];
+            const ssize_t n = read(terminal, buf, sizeof buf);
+            if (n <= 0)
+                break;
+            said.append(buf, static_cast<size_t>(n));
+        }
+    run_zeltime(dir, {"halt"});
+    waitpid(pid, nullptr, 0);
+    close(terminal);
+    size_t rewrites = 0, whole = 0;
+    std::stringstream lines(said);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("every time query waits with it") != std::string::npos) {
+            ++whole;
+            continue;
+        }
+        std::stringstream parts(line);
+        for (std::string part; std::getline(parts, part, '\r');) {
+            const std::string shown = std::regex_replace(part, std::regex("\x1b\\[K"), "");
+            rewrites += shown.find("waiting for the modem's handshake") != std::string::npos;
+            EXPECT_LT(shown.size(), 80u) << shown;
+        }
+    }
+    EXPECT_EQ(whole, 1u) << said;
+    EXPECT_GE(rewrites, 3u) << said;
 }
 
 TEST_F(Waits, AHaltDuringTheHandshakeEndsTheDeviceManagerAtOnce) {

@@ -43,10 +43,10 @@ std::set<std::string> exported_names() {
 }
 
 // The library exports what its version script names, which is what its
-// public headers declare: the eleven calls and the ten entry points.
+// public headers declare: the twelve calls and the ten entry points.
 TEST(Exports, ExactlyWhatTheVersionScriptAndTheHeadersName) {
     const std::set<std::string> script = version_script_names();
-    EXPECT_EQ(script.size(), 21u);
+    EXPECT_EQ(script.size(), 22u);
     EXPECT_EQ(declared_names(), script);
     EXPECT_EQ(exported_names(), script);
 }

@@ -92,6 +92,47 @@ TEST_F(TimelineStory, EachRecordIsInItsLaneInTheHostsOrder) {
     EXPECT_EQ(s.counts.size(), s.marks.size() - 1); // a wrap is no record of its own
 }
 
+// A line of another process written a moment after the wrap but with the
+// count it read before is no second wrap (nor a step back then forward).
+TEST(TimelineWraps, ARecordWrittenOutOfOrderAcrossTheWrapIsNoWrap) {
+    std::istringstream log("2026-12-23T10:00:00.100Z board: booted: manual clock\tcount=0xffffff00 "
+                           "handset=2026-12-24T00:00:00.000Z\n"
+                           "2026-12-23T10:00:00.300Z board: clock advance 512\tcount=0x00000100 "
+                           "handset=2026-12-24T00:00:00.015Z\n"
+                           "2026-12-23T10:00:00.301Z devmgr: late\tcount=0xffffff80 "
+                           "handset=2026-12-24T00:00:00.011Z\n"
+                           "2026-12-23T10:00:00.302Z modem: after\tcount=0x00000180 "
+                           "handset=2026-12-24T00:00:00.017Z\n"
+                           "2026-12-23T10:00:00.400Z board: clock advance 4293918720"
+                           "\tcount=0xfff00180 handset=2026-12-25T12:24:00.000Z\n"
+                           "2026-12-23T10:00:00.500Z modem: on\tcount=0xfff00190 "
+                           "handset=2026-12-25T12:24:00.001Z\n");
+    const zel::drive::timeline_story s = zel::drive::timeline_of(log, {}, {});
+    size_t wraps = 0;
+    for (const timeline_mark& m : s.marks)
+        wraps += m.kind == "wrap";
+    EXPECT_EQ(wraps, 1u) << "the advance of 512 went round once; a far advance that does not "
+                            "pass 2^32 is no wrap";
+}
+
+// On a live clock every line reads a count that goes forward: the readings
+// that pass 2^32 went round once, and a late line a little behind is none.
+TEST(TimelineWraps, ALiveClocksReadingsWrapOnceWhenTheyPass2To32) {
+    std::istringstream log("2026-12-23T10:00:00.100Z board: booted: live clock\tcount=0xfffffe00 "
+                           "handset=2026-12-24T00:00:00.000Z\n"
+                           "2026-12-23T10:00:00.110Z modem: a\tcount=0x00000040 "
+                           "handset=2026-12-24T00:00:00.010Z\n"
+                           "2026-12-23T10:00:00.111Z devmgr: late\tcount=0xffffff00 "
+                           "handset=2026-12-24T00:00:00.008Z\n"
+                           "2026-12-23T10:00:00.120Z modem: b\tcount=0x00000200 "
+                           "handset=2026-12-24T00:00:00.020Z\n");
+    const zel::drive::timeline_story s = zel::drive::timeline_of(log, {}, {});
+    size_t wraps = 0;
+    for (const timeline_mark& m : s.marks)
+        wraps += m.kind == "wrap";
+    EXPECT_EQ(wraps, 1u);
+}
+
 TEST_F(TimelineStory, APairsJumpIsItsTimeLessThePreviousPairsAtTheSameCount) {
     std::vector<std::optional<int64_t>> jumps;
     for (const timeline_mark& m : story().marks)

@@ -76,6 +76,8 @@ zel::boot_request boot_request_of(const std::string& dir, const boot_args& a,
     r.board.modem.sync_delay_ms = number_arg(a.modem_delay_ms, "--modem-delay-ms");
     r.board.modem.silent = a.modem_silent;
     r.board.modem.state_clear = a.modem_state_clear;
+    if (a.no_wait)
+        r.startup_wait_ms = 0;
     return r;
 }
 

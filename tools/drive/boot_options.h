@@ -18,6 +18,7 @@ struct boot_args {
     bool modem_silent = false, modem_state_clear = false;
     // .reg files applied, in order, to the hive before the start-up reads it
     std::vector<std::string> registry_files;
+    bool no_wait = false; // return once the processes are started
 };
 
 // The request to boot `dir` with the handset's programs in `bin_dir`. Fails

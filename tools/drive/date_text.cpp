@@ -1,10 +1,12 @@
 #include "date_text.h"
 
 #include "emu/plumbing/printable_text.h"
+#include "moment_text.h"
 
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <ctime>
 
 namespace zel::drive {
 
@@ -62,12 +64,29 @@ bool parse_date_time(const std::string& text, jul_date& date, std::string& error
         error = "unexpected text after the seconds";
         ok = false;
     }
-    if (!ok)
-        error = "not a date \"YYYY-MM-DD HH:MM:SS\": " + error + ": \"" +
-                zel::printable_text(text) + "\"";
-    else
+    if (ok) {
         date = d;
-    return ok;
+        return true;
+    }
+    // Not the plain form: a moment with an offset or a fraction, as the
+    // commands print it, is its date and time in UTC.
+    int64_t unix_ms = 0;
+    if (!read_moment(text, unix_ms, error))
+        return false;
+    const time_t secs = static_cast<time_t>((unix_ms - ((unix_ms % 1000) + 1000) % 1000) / 1000);
+    tm t{};
+    if (!gmtime_r(&secs, &t) || t.tm_year + 1900 < 0 || t.tm_year + 1900 > 0xFFFF) {
+        error = "'" + zel::printable_text(text) + "' has no year of 16 bits";
+        return false;
+    }
+    date = jul_date{};
+    date.year = static_cast<uint16_t>(t.tm_year + 1900);
+    date.month = static_cast<uint16_t>(t.tm_mon + 1);
+    date.day = static_cast<uint16_t>(t.tm_mday);
+    date.hour = static_cast<uint16_t>(t.tm_hour);
+    date.minute = static_cast<uint16_t>(t.tm_min);
+    date.second = static_cast<uint16_t>(t.tm_sec);
+    return true;
 }
 
 std::string format_date_time(const jul_date& d) {
@@ -76,6 +95,18 @@ std::string format_date_time(const jul_date& d) {
                   unsigned{d.month}, unsigned{d.day}, unsigned{d.hour}, unsigned{d.minute},
                   unsigned{d.second});
     return buf;
+}
+
+std::string format_rfc3339(const jul_date& d) {
+    std::string text = format_date_time(d);
+    text[10] = 'T';
+    return text + "Z";
+}
+
+std::string date_rfc3339(const std::string& text) {
+    jul_date d{};
+    std::string why;
+    return parse_date_time(text, d, why) ? format_rfc3339(d) : zel::printable_text(text);
 }
 
 std::string_view weekday_name(uint16_t day_of_week) {

@@ -62,11 +62,17 @@ uint32_t dword_of(const zel::reg_value& v) {
 
 // All of `text` to `file` ("-": standard output), created as any file the
 // user writes (mode 0666 less the umask) or replaced.
-void write_whole(const std::string& file, const std::string& text) {
+// The text written to `file` ("-": standard output); a file that exists is
+// replaced only when asked, and never one made meanwhile by another.
+void write_whole(const std::string& file, const std::string& text, bool replace) {
     const bool to_stdout = file == "-";
-    const int fd = to_stdout ? STDOUT_FILENO
-                             : ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd =
+        to_stdout ? STDOUT_FILENO
+                  : ::open(file.c_str(),
+                           O_WRONLY | O_CREAT | O_CLOEXEC | (replace ? O_TRUNC : O_EXCL), 0666);
     const std::string shown = to_stdout ? "standard output" : zel::printable_text(file);
+    if (fd < 0 && errno == EEXIST)
+        fail(shown + " exists; it is replaced only when asked to (zeltime reg export --force)");
     if (fd < 0)
         fail("cannot write " + shown + ": " + std::strerror(errno));
     size_t done = 0;
@@ -121,11 +127,13 @@ uint32_t reg_kept_type(const zel::dir_handle& dir, const std::string& key_text,
     zel::reg_value old;
     if (h->find(key, id) != ERROR_SUCCESS || h->get(id, name, old) != ERROR_SUCCESS)
         fail("'" + zel::printable_text(name) +
-                 "' is a new value: give its type, --dword, --sz or --binary",
+                 "' is a new value: give its type, --dword, --sz, --expand-sz, --multi-sz or "
+                 "--binary",
              failure_kind::argument);
-    if (old.type != REG_DWORD && old.type != REG_SZ && old.type != REG_BINARY)
+    if (old.type != REG_DWORD && old.type != REG_SZ && old.type != REG_BINARY &&
+        old.type != REG_EXPAND_SZ && old.type != REG_MULTI_SZ)
         fail("'" + zel::printable_text(name) + "' is of type " + reg_type_name(old.type) +
-                 ": give --dword, --sz or --binary to replace it",
+                 ": give --dword, --sz, --expand-sz, --multi-sz or --binary to replace it",
              failure_kind::argument);
     return old.type;
 }
@@ -163,7 +171,7 @@ void reg_flush(const zel::dir_handle& dir, const std::string& key_text) {
 void reg_import(const zel::dir_handle& dir, const std::string& file) {
     zel::reg_file parsed;
     std::string error;
-    if (!zel::reg_read_file(file, parsed, error))
+    if (!zel::reg_read_file(file, parsed, error, zel::reg_header::required))
         fail(error, failure_kind::argument);
     auto h = open_hive(dir);
     if (zel::reg_apply(*h, parsed, error) != ERROR_SUCCESS)
@@ -183,7 +191,12 @@ std::string reg_export(const zel::dir_handle& dir, const std::string& key_text) 
 }
 
 void reg_export_file(const zel::dir_handle& dir, const std::string& key, const std::string& file) {
-    write_whole(file, reg_export(dir, key));
+    write_whole(file, reg_export(dir, key), true);
+}
+
+void reg_export_new_file(const zel::dir_handle& dir, const std::string& key,
+                         const std::string& file) {
+    write_whole(file, reg_export(dir, key), false);
 }
 
 zel::reg_value reg_dword_value(uint32_t n) {

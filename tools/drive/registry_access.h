@@ -27,20 +27,25 @@ void reg_set(const zel::dir_handle& dir, const std::string& key, const std::stri
              const zel::reg_value& value);
 // The type a value has now, for a write that keeps it. Fails for a value
 // that does not exist yet ("give its type"), or one of another type than
-// a dword, a string or bytes.
+// a dword, a string (plain, expandable or several) or bytes.
 uint32_t reg_kept_type(const zel::dir_handle& dir, const std::string& key, const std::string& name);
 // Removes a value, or with no name the key and all below it.
 void reg_remove(const zel::dir_handle& dir, const std::string& key, const std::string* name);
 zel::reg_listing reg_list(const zel::dir_handle& dir, const std::string& key);
 // Makes every write durable; the key is checked, the whole hive flushed.
 void reg_flush(const zel::dir_handle& dir, const std::string& key);
-// Applies a .reg file in one transaction: all of it, or nothing.
+// Applies a .reg file in one transaction: all of it, or nothing. The file
+// must begin with its header (reg_header::required).
 void reg_import(const zel::dir_handle& dir, const std::string& file);
 // The key and all below it as a .reg file that reg_import takes back.
 std::string reg_export(const zel::dir_handle& dir, const std::string& key);
 // That text written to `file` ("-": standard output), which is made (mode
 // 0666 less the umask) or replaced.
 void reg_export_file(const zel::dir_handle& dir, const std::string& key, const std::string& file);
+// The same, into a file that does not exist yet: one that does is refused
+// and left as it is.
+void reg_export_new_file(const zel::dir_handle& dir, const std::string& key,
+                         const std::string& file);
 
 // Values as the caller gives them.
 zel::reg_value reg_dword_value(uint32_t n);

@@ -6,7 +6,7 @@
 
 namespace zel::drive {
 
-std::string startup_wait_text(const zel::startup_phase& p) {
+startup_wait startup_wait_text(const zel::startup_phase& p) {
     switch (p.step) {
     case zel::startup_step::none:
     case zel::startup_step::done:
@@ -14,18 +14,19 @@ std::string startup_wait_text(const zel::startup_phase& p) {
     case zel::startup_step::handshake:
         break;
     default:
-        return std::string("waiting for the driver's start-up: ") + zel::startup_step_name(p.step);
+        return {std::string("waiting for the driver's start-up: ") + zel::startup_step_name(p.step),
+                {}};
     }
     if (!p.waited_known)
-        return "waiting for the driver's start-up to begin its handshake with the modem";
-    std::string t = "waiting for the modem's handshake: " + zel::handshake_wait_text(p) +
-                    (p.lock_holder.empty() ? std::string()
-                                           : "; the interrupt lock is held by " + p.lock_holder) +
-                    "; every time query waits with it; end it with `zeltime halt`";
+        return {"waiting for the driver's start-up to begin its handshake with the modem", {}};
+    std::string advice =
+        (p.lock_holder.empty() ? std::string()
+                               : "the interrupt lock is held by " + p.lock_holder + "; ") +
+        "every time query waits with it; end it with `zeltime halt`";
     if (p.manual_clock)
-        t += ", or on this manual clock `zeltime clock advance " +
-             std::to_string(zel::handshake_ticks_left(p)) + "`";
-    return t;
+        advice += ", or on this manual clock `zeltime clock advance " +
+                  std::to_string(zel::handshake_ticks_left(p)) + "`";
+    return {"waiting for the modem's handshake: " + zel::handshake_wait_text(p), advice};
 }
 
 std::string lock_holder_way_out(const zel::lock_holder& h) {
@@ -48,7 +49,7 @@ std::string library_wait_text(const std::string& dir) {
     const zel::lock_holder h = zel::lock_holder_read(*m.segment);
     zel::segment_unmap(m);
     if (phase.step == zel::startup_step::handshake)
-        return startup_wait_text(phase);
+        return startup_wait_text(phase).line();
     if (h.tid == 0)
         return {};
     return "the interrupt lock is held by " + zel::lock_holder_text(h) + lock_holder_way_out(h) +

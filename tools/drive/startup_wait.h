@@ -11,9 +11,16 @@
 
 namespace zel::drive {
 
-// One line: what the start-up waits for, how long it has and how to end
-// it; empty when it waits for nothing.
-std::string startup_wait_text(const zel::startup_phase& phase);
+struct startup_wait {
+    std::string status; // what the start-up waits for, and how long it has
+    std::string advice; // what holds it and how to end it; may be empty
+
+    // Both in one line, as a message gives them.
+    std::string line() const { return advice.empty() ? status : status + "; " + advice; }
+};
+
+// The wait as it stands; an empty status when it waits for nothing.
+startup_wait startup_wait_text(const zel::startup_phase& phase);
 
 // What the interrupt lock's holder asks of whoever waits for it ("; it goes
 // on once continued (kill -CONT 4240)"); empty when it goes on by itself.

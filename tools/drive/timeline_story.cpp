@@ -220,13 +220,28 @@ timeline_story timeline_of(std::istream& log, const std::vector<zel::notice_entr
     std::stable_sort(
         merged.begin(), merged.end(),
         [](const source_record& a, const source_record& b) { return a.host_ms < b.host_ms; });
+    // Where the count wrapped. On a manual clock the count moves only by
+    // the clock's own steps, so only a step can wrap it: a line of another
+    // process, written a moment out of order with the count it read before
+    // a step, says nothing of the clock. On a live clock every record is a
+    // reading of a count that only goes forward; one a little behind the
+    // last (more than half the counter back) is such a late line, and a
+    // count lower than the last that moved forward went round.
     std::optional<uint32_t> last_count;
+    bool manual = false;
     for (source_record& r : merged) {
         timeline_mark& m = r.mark;
-        // A count lower than the one before, without a set, went round.
-        const bool wrapped =
-            last_count && m.count < *last_count && !(m.lane == "clock" && m.kind == "set");
-        last_count = m.count;
+        if (m.record.find("board: booted: manual clock") != std::string::npos)
+            manual = true;
+        else if (m.record.find("board: booted: live clock") != std::string::npos)
+            manual = false;
+        const bool step = m.lane == "clock" && (m.kind == "set" || m.kind == "advance");
+        const bool reading = !manual || step || !last_count;
+        const bool behind = reading && last_count && !step && m.count - *last_count >= 0x80000000u;
+        const bool wrapped = reading && !behind && last_count && m.count < *last_count &&
+                             !(m.lane == "clock" && m.kind == "set");
+        if (reading && !behind)
+            last_count = m.count;
         if (m.tod_ms < range.since_ms || m.tod_ms > range.until_ms)
             continue;
         story.counts.emplace_back(m.tod_ms, m.count);

@@ -36,8 +36,8 @@ void print_jul(const std::string& secs_text, bool json) {
                      true);
         return;
     }
-    std::printf("%.*s %s UTC\n", static_cast<int>(weekday_name(d.day_of_week).size()),
-                weekday_name(d.day_of_week).data(), format_date_time(d).c_str());
+    // Bare, in the form every moment is printed, which `secs` reads back.
+    std::printf("%s\n", format_rfc3339(d).c_str());
 }
 
 void print_secs(const std::string& date_text) {
@@ -55,7 +55,8 @@ void add_calendar_commands(CLI::App& app, context&) {
     jul->add_option("SECS", opts->secs_text, "seconds, 0 to 4294967295, decimal or 0x-hex")
         ->required();
     add_json_flag(*jul, opts->json)->description("print the record's seven fields as JSON");
-    jul->footer("Every count has a date: 0 is 1980-01-06 00:00:00 Sunday, 4294535295 is "
+    jul->footer("It prints the date in RFC 3339 (1980-01-06T00:00:00Z); --json adds its weekday.\n"
+                "Every count has a date: 0 is 1980-01-06 00:00:00 Sunday, 4294535295 is "
                 "2116-02-06 06:28:15,\nand the counts after it wrap to 1980-01-01 to "
                 "1980-01-05. Every year divisible by 4\nis a leap year, 2100 too, so dates "
                 "from 2100-02-29 on are a day behind the Gregorian\ncalendar; the weekday "
@@ -64,7 +65,9 @@ void add_calendar_commands(CLI::App& app, context&) {
 
     CLI::App* secs = app.add_subcommand(
         "secs", "print the seconds count since 1980-01-06 00:00:00 of a date (universal time)");
-    secs->add_option("DATE", opts->date_text, "\"YYYY-MM-DD HH:MM:SS\"")->required();
+    secs->add_option("DATE", opts->date_text,
+                     "\"YYYY-MM-DD HH:MM:SS\" in UTC, or RFC 3339 (2026-12-23T12:49:37+01:00)")
+        ->required();
     secs->footer("Each field must fit 16 bits; beyond that nothing is checked and the fields "
                  "carry as the\nlibrary defines: day 32 is the first of the next month, hour 24 "
                  "the next midnight,\nmonth 13 January of the next year, month 0 December of the "

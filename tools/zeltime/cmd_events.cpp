@@ -2,6 +2,7 @@
 // clock and time zone, worked on as one more process of the handset
 // (kernel_session.h).
 #include "command.h"
+#include "tools/drive/date_text.h"
 
 #include "emu/kernel/civil_time.h"
 #include "emu/plumbing/printable_text.h"
@@ -50,7 +51,7 @@ void event(const context& ctx, const std::string& name) {
 void set_time(const context& ctx, const std::string& text) {
     zel::handset_status st;
     const bool held = user_time_set(ctx.open(), text, &st);
-    std::printf("platform clock: set to %s UTC\n", text.c_str());
+    std::printf("platform clock: set to %s\n", date_rfc3339(text).c_str());
     if (!held) {
         std::fprintf(stderr, "zeltime: note: %s\n", user_time_unheld_text().c_str());
         return;
@@ -83,7 +84,9 @@ void add_event_commands(CLI::App& app, context& ctx) {
     CLI::App* s = app.add_subcommand(
         "set-time", "set the platform clock (universal time) as the handset's user would, then "
                     "signal " TIME_EVENT_NAME_SET_USER_TIME);
-    s->add_option("DATE", *date, "\"YYYY-MM-DD HH:MM:SS\", universal time")->required();
+    s->add_option("DATE", *date,
+                  "\"YYYY-MM-DD HH:MM:SS\" in UTC, or RFC 3339 (2030-01-01T01:00:00+01:00)")
+        ->required();
     s->callback([&ctx, date] { set_time(ctx, *date); });
 
     auto json = std::make_shared<bool>(false);

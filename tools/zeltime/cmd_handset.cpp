@@ -33,12 +33,13 @@ void boot_command(const context& ctx, const boot_args& a, bool foreground) {
     }
     wait_line shown;
     r.on_wait = [&shown](const zel::startup_phase& phase) {
-        if (const std::string text = startup_wait_text(phase); !text.empty())
-            shown.show(text);
+        if (const startup_wait w = startup_wait_text(phase); !w.status.empty())
+            shown.show(w.status, w.advice);
     };
     const std::string note = boot(r);
     shown.end();
-    std::printf("handset up in %s (%s clock)\n", r.board.dir.c_str(), a.manual ? "manual" : "live");
+    std::printf("handset %s in %s (%s clock)\n", a.no_wait ? "started" : "up", r.board.dir.c_str(),
+                a.manual ? "manual" : "live");
     if (!note.empty())
         std::printf("%s\n", note.c_str());
 }
@@ -68,6 +69,9 @@ void add_handset_commands(CLI::App& app, context& ctx) {
     b->add_flag("--board-only", a->board_only, "the board alone, without the device manager");
     b->add_flag("--foreground", *foreground,
                 "run the handset in this terminal, showing its log, until Ctrl-C halts it");
+    b->add_flag("--no-wait", a->no_wait,
+                "return once the processes are started; the driver's start-up goes on")
+        ->excludes("--foreground");
     b->add_option("--modem-delay-ms", a->modem_delay_ms,
                   "sleep-clock ms from the handshake's 0x400 to the modem's sync word (default 0)")
         ->type_name("N");

@@ -108,8 +108,9 @@ void add_log_command(CLI::App& app, context& ctx) {
     l->add_option("-n,--lines", a->lines, "the last N lines only (default: every line)")
         ->type_name("N");
     l->add_option("--since", a->since,
-                  "lines from TIME on: RFC 3339 (2026-12-23T11:49:37Z) or \"YYYY-MM-DD "
-                  "HH:MM:SS\" in UTC (default: from the first line)")
+                  "lines from TIME on: RFC 3339 (2026-12-23T11:49:37Z), \"YYYY-MM-DD "
+                  "HH:MM:SS\" or YYYY-MM-DD in UTC, now, today, yesterday, or \"N "
+                  "s|min|h|d ago\" (default: from the first line)")
         ->type_name("TIME");
     l->add_option("--until", a->until,
                   "lines up to TIME, by the host's stamp, in the forms of --since (default: to "

@@ -2,6 +2,7 @@
 // network time notification, delivered by the board's radio layer source;
 // with --wait, returned from once the time service has applied it.
 #include "command.h"
+#include "tools/drive/date_text.h"
 
 #include "tools/drive/mapped_segment.h"
 #include "tools/drive/nitz_request.h"
@@ -50,7 +51,8 @@ void add_nitz_commands(CLI::App& app, context& ctx) {
     auto a = std::make_shared<nitz_options>();
     CLI::App* n = app.add_subcommand(
         "nitz", "deliver one network time notification (no option: a record with no bit set)");
-    n->add_option("--time", a->time, "\"YYYY-MM-DD HH:MM:SS\", universal time (default: none sent)")
+    n->add_option("--time", a->time,
+                  "\"YYYY-MM-DD HH:MM:SS\" in UTC, or RFC 3339 (default: none sent)")
         ->type_name("DATE");
     n->add_option("--tz-offset", a->tz_offset,
                   "time-zone offset in minutes, daylight included (default: none sent)")
@@ -81,7 +83,7 @@ void add_nitz_commands(CLI::App& app, context& ctx) {
         std::printf("delivered: to %d radio interface layer%s\n", delivered,
                     delivered == 1 ? "" : "s");
         if (!a->time.empty())
-            std::printf("time: %s UTC\n", a->time.c_str());
+            std::printf("time: %s\n", date_rfc3339(a->time).c_str());
         if (!a->tz_offset.empty())
             std::printf("time-zone offset: %s min\n", a->tz_offset.c_str());
         if (!a->dst_offset.empty())

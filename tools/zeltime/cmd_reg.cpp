@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace zeltime {
 using namespace zel::drive;
@@ -31,29 +32,44 @@ void get(const context& ctx, const get_args& a) {
 }
 
 struct set_args {
-    std::string key, name, value;
-    bool dword = false, sz = false, binary = false;
+    std::string key, name;
+    std::vector<std::string> values;
+    bool dword = false, sz = false, expand_sz = false, multi_sz = false, binary = false;
 };
 
 // With no type flag, a value keeps the type it has; a new one needs a flag,
-// so that "0" never silently becomes the string "0".
+// so that "0" never silently becomes the string "0". A multi-string takes
+// each VALUE as one of its strings; every other type one VALUE.
 void set(const context& ctx, const set_args& a) {
     const zel::dir_handle dir = ctx.open();
-    const uint32_t type = a.dword    ? REG_DWORD
-                          : a.sz     ? REG_SZ
-                          : a.binary ? REG_BINARY
-                                     : reg_kept_type(dir, a.key, a.name);
+    const uint32_t type = a.dword       ? REG_DWORD
+                          : a.sz        ? REG_SZ
+                          : a.expand_sz ? REG_EXPAND_SZ
+                          : a.multi_sz  ? REG_MULTI_SZ
+                          : a.binary    ? REG_BINARY
+                                        : reg_kept_type(dir, a.key, a.name);
+    if (type == REG_MULTI_SZ) {
+        for (const std::string& s : a.values)
+            if (s.empty())
+                fail("a multi-string holds no empty string (an empty one ends its list)",
+                     failure_kind::argument);
+        reg_set(dir, a.key, a.name, reg_strings_value(a.values));
+        return;
+    }
+    if (a.values.size() != 1)
+        fail("one VALUE, unless the value is a multi-string (--multi-sz)", failure_kind::argument);
+    const std::string& value = a.values.front();
     zel::reg_value v;
     if (type == REG_DWORD) {
         uint32_t n = 0;
         std::string why;
-        if (!zel::parse_u32(a.value, n, why))
+        if (!zel::parse_u32(value, n, why))
             fail(why, failure_kind::argument);
         v = reg_dword_value(n);
-    } else if (type == REG_SZ) {
-        v = reg_string_value(REG_SZ, a.value);
+    } else if (type == REG_SZ || type == REG_EXPAND_SZ) {
+        v = reg_string_value(type, value);
     } else {
-        v = {REG_BINARY, binary_arg(a.value)};
+        v = {REG_BINARY, binary_arg(value)};
     }
     reg_set(dir, a.key, a.name, v);
 }
@@ -100,15 +116,23 @@ void add_registry_commands(CLI::App& app, context& ctx) {
     set_cmd->add_option("KEY", s->key, key_help)->required();
     set_cmd->add_option("NAME", s->name, "value name")->required();
     set_cmd
-        ->add_option("VALUE", s->value,
-                     "decimal or 0x-hex for a dword, text, or hex bytes "
-                     "(01,02 or 0102)")
+        ->add_option("VALUE", s->values,
+                     "decimal or 0x-hex for a dword, text, hex bytes (01,02 or 0102), or for "
+                     "a multi-string each of its strings")
         ->required();
-    auto* dword = set_cmd->add_flag("--dword", s->dword, "a 32-bit number (REG_DWORD)");
-    auto* sz = set_cmd->add_flag("--sz", s->sz, "text (REG_SZ)");
-    auto* binary = set_cmd->add_flag("--binary", s->binary, "bytes (REG_BINARY)");
-    dword->excludes(sz)->excludes(binary);
-    sz->excludes(binary);
+    CLI::Option* types[] = {
+        set_cmd->add_flag("--dword", s->dword, "a 32-bit number (REG_DWORD)"),
+        set_cmd->add_flag("--sz", s->sz, "text (REG_SZ)"),
+        set_cmd->add_flag("--expand-sz", s->expand_sz,
+                          "text with %NAME% references, expanded by its reader (REG_EXPAND_SZ)"),
+        set_cmd->add_flag("--multi-sz", s->multi_sz,
+                          "a list of strings, one VALUE each (REG_MULTI_SZ)"),
+        set_cmd->add_flag("--binary", s->binary, "bytes (REG_BINARY)"),
+    };
+    for (CLI::Option* a : types)
+        for (CLI::Option* b : types)
+            if (a != b)
+                a->excludes(b);
     set_cmd->callback([&ctx, s] { set(ctx, *s); });
 
     auto d = std::make_shared<std::pair<std::string, std::string>>();
@@ -144,7 +168,19 @@ void add_registry_commands(CLI::App& app, context& ctx) {
                      "a .reg file (UTF-8 or UTF-16LE, at most " +
                          std::to_string(zel::kMaxRegFileBytes >> 20) + " MiB)")
         ->required();
-    import_cmd->callback([&ctx, i] { reg_import(ctx.open(), *i); });
+    import_cmd->callback([&ctx, i] {
+        const zel::dir_handle dir = ctx.open();
+        // A file that is missing or that the reader refuses is no fault of
+        // the command line, which named it well: it fails (1), as a file
+        // that cannot be written does.
+        try {
+            reg_import(dir, *i);
+        } catch (failure& f) {
+            if (f.kind == failure_kind::argument)
+                f.kind = failure_kind::refused;
+            throw;
+        }
+    });
 
     auto x = std::make_shared<std::pair<std::string, std::string>>();
     CLI::App* export_cmd = reg->add_subcommand(
@@ -152,9 +188,18 @@ void add_registry_commands(CLI::App& app, context& ctx) {
                   "import takes back");
     export_cmd->add_option("KEY", x->first, key_help)->required();
     export_cmd
-        ->add_option("FILE", x->second, "the .reg file to write (UTF-8), or - for standard output")
+        ->add_option("FILE", x->second,
+                     "the .reg file to write (UTF-8), or - for standard output; an existing "
+                     "file is refused unless --force")
         ->required();
-    export_cmd->callback([&ctx, x] { reg_export_file(ctx.open(), x->first, x->second); });
+    auto force = std::make_shared<bool>(false);
+    export_cmd->add_flag("--force,-f", *force, "replace FILE if it exists");
+    export_cmd->callback([&ctx, x, force] {
+        if (*force)
+            reg_export_file(ctx.open(), x->first, x->second);
+        else
+            reg_export_new_file(ctx.open(), x->first, x->second);
+    });
 }
 
 } // namespace zeltime

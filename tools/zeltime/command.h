@@ -42,8 +42,8 @@ struct context {
     std::string handset_words() const;
 };
 
-// Restarts this program with ZEL_HANDSET set to the directory a --handset
-// in argv names, so that the library attaches to it (handset_option.cpp);
+// The library in this process attaches to the directory a --handset in
+// argv names, set as ZEL_HANDSET before it loads (handset_option.cpp); this
 // refuses an empty one.
 void attach_library_to(int argc, char** argv);
 // --handset DIR on zeltime and on every command that works on a handset.

@@ -104,6 +104,45 @@ std::string unknown_command_message(const CLI::App& parent, const std::string& w
     return message + "see '" + help_hint(parent) + "'";
 }
 
+std::vector<std::string> option_names(const CLI::App& command) {
+    std::vector<std::string> names;
+    for (const CLI::Option* o : command.get_options()) {
+        for (const std::string& n : o->get_lnames())
+            names.push_back("--" + n);
+        for (const std::string& n : o->get_snames())
+            names.push_back("-" + n);
+    }
+    return names;
+}
+
+std::string unknown_option_message(const CLI::App& command, const std::string& word) {
+    const std::string option = word.substr(0, word.find('='));
+    const std::string message =
+        "unknown option '" + zel::printable_text(option) + "' of '" + command_path(command) + "'; ";
+    const std::vector<std::string> names = option_names(command);
+    std::vector<std::string> nearest;
+    if (option.size() == 2) {
+        // A letter is too short to be near anything: the long options that
+        // begin with it (-V, --version) are what was meant.
+        for (const std::string& name : names)
+            if (name.size() > 2 && lower(name[2]) == lower(option[1]))
+                nearest.push_back(name);
+    } else {
+        // Long names, compared without their dashes.
+        std::vector<std::string> words;
+        for (const std::string& name : names)
+            if (name.size() > 2)
+                words.push_back(name.substr(2));
+        for (const std::string& w :
+             nearest_words(option.substr(option.find_first_not_of('-')), words))
+            nearest.push_back("--" + w);
+    }
+    if (!nearest.empty())
+        return message + "did you mean " + alternatives(nearest, true) + "?";
+    return message + "see '" + help_hint(command.get_parent() ? *command.get_parent() : command) +
+           (command.get_parent() ? " " + command.get_name() : std::string()) + "'";
+}
+
 std::string missing_command_message(const CLI::App& parent) {
     if (!parent.get_parent())
         return "'" + command_path(parent) + "' needs a command; see '" + help_hint(parent) + "'";

@@ -29,6 +29,14 @@ std::vector<std::string> nearest_words(const std::string& word,
 // near, where the commands are listed instead.
 std::string unknown_command_message(const CLI::App& parent, const std::string& word);
 
+// The options `command` takes, "--count" and "-n" alike.
+std::vector<std::string> option_names(const CLI::App& command);
+
+// "unknown option '--manual-clok' of 'zeltime boot'; did you mean
+// '--manual-clock'?"; a single letter is matched to the long options that
+// begin with it; with none near, where the options are listed.
+std::string unknown_option_message(const CLI::App& command, const std::string& word);
+
 // "'zeltime clock' needs a command: show, set, advance, enable or disable";
 // for zeltime itself, where they are listed.
 std::string missing_command_message(const CLI::App& parent);

@@ -3,6 +3,7 @@
 #include "command.h"
 #include "emu/plumbing/handset_dir.h"
 #include "tools/drive/startup_wait.h"
+#include "wait_line.h"
 
 #include <csignal>
 #include <cstdio>
@@ -61,10 +62,12 @@ void run_foreground(zel::boot_request r) {
 
     const std::string& dir = r.board.dir;
     log_tail log(zel::handset_path(dir, zel::kLogFile));
-    r.on_wait = [&log](const zel::startup_phase& phase) {
+    // Among the log's lines the wait is a line every few seconds.
+    wait_line shown(false);
+    r.on_wait = [&log, &shown](const zel::startup_phase& phase) {
         log.print_new();
-        if (const std::string text = startup_wait_text(phase); !text.empty())
-            std::fprintf(stderr, "zeltime: %s\n", text.c_str());
+        if (const startup_wait w = startup_wait_text(phase); !w.status.empty())
+            shown.show(w.status, w.advice);
     };
     std::string error, note;
     if (!zel::handset_boot(r, error, &note)) {

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
-#include <unistd.h>
 
 namespace zeltime {
 
@@ -70,11 +69,11 @@ std::string context::handset_words() const {
     return "--handset " + zel::printable_text(quoted + "'") + " ";
 }
 
-// The library attaches to its handset when it is loaded, before main runs,
-// by ZEL_HANDSET. A --handset that names another directory therefore
-// restarts this program with ZEL_HANDSET set to it, so that the library in
-// this process serves the handset the command is about.
-void attach_library_to(int argc, char** argv) {
+namespace {
+
+// The directory a --handset among `argv` names (the last one, up to a
+// "--"); null when none does.
+const char* handset_named(int argc, char** argv) {
     const char* dir = nullptr;
     for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
         if (std::strcmp(argv[i], "--handset") == 0 && i + 1 < argc)
@@ -82,18 +81,27 @@ void attach_library_to(int argc, char** argv) {
         else if (std::strncmp(argv[i], "--handset=", 10) == 0)
             dir = argv[i] + 10;
     }
-    if (!dir)
-        return;
-    if (!*dir) // the parser would take the next word for the directory
+    return dir;
+}
+
+// The library attaches to its handset when it is loaded, by ZEL_HANDSET,
+// before main runs: its objects are linked into this program, and its
+// process attach is a constructor of default priority. This one runs ahead
+// of it and sets ZEL_HANDSET to the directory a --handset names, so that
+// the library in this process serves the handset the command is about. An
+// empty one is left for the parser to refuse.
+__attribute__((constructor(101))) void name_handset_for_library(int argc, char** argv, char**) {
+    const char* dir = handset_named(argc, argv);
+    if (dir && *dir)
+        setenv(zel::kHandsetEnv, dir, 1);
+}
+
+} // namespace
+
+void attach_library_to(int argc, char** argv) {
+    const char* dir = handset_named(argc, argv);
+    if (dir && !*dir) // the parser would take the next word for the directory
         fail(std::string("--handset: ") + kEmptyHandset, failure_kind::argument);
-    const char* current = std::getenv(zel::kHandsetEnv);
-    if (current && std::strcmp(current, dir) == 0)
-        return;
-    setenv(zel::kHandsetEnv, dir, 1);
-    // By its file, not by /proc/self/exe: the process keeps its name, which
-    // ps and the interrupt lock's holder in `status` show.
-    const std::string self = program_path();
-    execv(self.empty() ? "/proc/self/exe" : self.c_str(), argv);
 }
 
 void add_handset_options(CLI::App& app, context& ctx) {

@@ -8,7 +8,8 @@ namespace {
 
 constexpr const char* kRootFooter = R"(Exit status:
   0  done
-  1  failed: no handset runs there, or the handset, its registry or the host refused
+  1  failed: no handset runs there, a file named is missing, refused or unwritable,
+     or the handset, its registry or the host refused
   2  usage error: an unknown command or option, a missing or malformed argument
 
 Examples:

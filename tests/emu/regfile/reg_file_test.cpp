@@ -66,8 +66,8 @@ const good_case kGood[] = {
     {"an empty hex list", "[HKLM\\A]\n\"N\"=hex:", kind::set_value, kA, "N", REG_BINARY, {}},
     {"hex(N) gives the type by number", "[HKLM\\A]\n\"N\"=hex(4):01,02,03,04,05",
      kind::set_value, kA, "N", REG_DWORD, {1, 2, 3, 4, 5}},
-    {"HEX( in upper case", "[HKLM\\A]\n\"N\"=HEX(2):41,00", kind::set_value, kA, "N",
-     REG_EXPAND_SZ, {0x41, 0}},
+    {"HEX( in upper case", "[HKLM\\A]\n\"N\"=HEX(2):41,00,00,00", kind::set_value, kA, "N",
+     REG_EXPAND_SZ, {0x41, 0, 0, 0}},
     {"a multi-string list, continued", "[HKLM\\A]\n\"N\"=multi_sz:\"a\",\\\n \"b\"",
      kind::set_value, kA, "N", REG_MULTI_SZ, {'a', 0, 0, 0, 'b', 0, 0, 0, 0, 0}},
     {"@ is the default value", "[HKLM\\A]\n@ = \"x\"", kind::set_value, kA, "", REG_SZ,
@@ -98,6 +98,18 @@ const good_case kGood[] = {
      kind::set_value, kA, "E", REG_EXPAND_SZ, {0x25, 0, 0x50, 0, 0, 0}},
     {"no header: hex(7) data as it is", "[HKLM\\A]\n\"M\"=hex(7):61,00,00,00,00,00",
      kind::set_value, kA, "M", REG_MULTI_SZ, {0x61, 0, 0, 0, 0, 0}},
+    {"version 5.00: a hex(2) string without its NUL is given one",
+     "Windows Registry Editor Version 5.00\n[HKLM\\A]\n\"E\"=hex(2):25,00,50,00",
+     kind::set_value, kA, "E", REG_EXPAND_SZ, {0x25, 0, 0x50, 0, 0, 0}},
+    {"version 5.00: a hex(7) list without its last NUL is given one",
+     "Windows Registry Editor Version 5.00\n[HKLM\\A]\n\"M\"=hex(7):61,00,00,00,62,00",
+     kind::set_value, kA, "M", REG_MULTI_SZ, {0x61, 0, 0, 0, 0x62, 0, 0, 0}},
+    {"no header: a hex(2) string without its NUL stays as it is",
+     "[HKLM\\A]\n\"E\"=hex(2):25,00,50,00", kind::set_value, kA, "E", REG_EXPAND_SZ,
+     {0x25, 0, 0x50, 0}},
+    {"version 5.00: hex(1) and odd sizes stay as they are",
+     "Windows Registry Editor Version 5.00\n[HKLM\\A]\n\"S\"=hex(1):41,00\n\"E\"=hex(2):41",
+     kind::set_value, kA, "E", REG_EXPAND_SZ, {0x41}},
 
     // Comments, blank lines and continued lists.
     {"a comment after the value, blanks around '='",
@@ -203,7 +215,40 @@ TEST(RegFileParse, HexTypesByNumber) {
         reg_file f;
         reg_error e;
         ASSERT_TRUE(reg_parse(text, f, e)) << e.message;
-        EXPECT_EQ(f.ops.back().value, (reg_value{c.type, {1, 0}}));
+        // The string types that end in a NUL are given it.
+        const bool given_nul = c.type == REG_EXPAND_SZ || c.type == REG_MULTI_SZ;
+        EXPECT_EQ(f.ops.back().value,
+                  (reg_value{c.type, given_nul ? std::vector<uint8_t>{1, 0, 0, 0}
+                                               : std::vector<uint8_t>{1, 0}}));
+    }
+}
+
+// A file a person imports begins with its header on its first line, as
+// the platform's editor requires; the handset's own files need none.
+TEST(RegFileParse, AHeaderRequiredIsTheFirstLine) {
+    const struct {
+        const char* text;
+        bool taken;
+    } cases[] = {
+        {"REGEDIT4\n[HKLM\\A]", true},
+        {"Windows Registry Editor Version 5.00\r\n\r\n[HKLM\\A]", true},
+        {"\xEF\xBB\xBFWindows Registry Editor Version 5.00\n[HKLM\\A]", true},
+        {"[HKLM\\A]\n\"N\"=dword:1", false},
+        {"\nREGEDIT4\n[HKLM\\A]", false},
+        {"; a comment\nREGEDIT4\n[HKLM\\A]", false},
+        {"Windows Registry Editor Version 4.00\n[HKLM\\A]", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        reg_file f;
+        reg_error e;
+        EXPECT_EQ(reg_parse(c.text, f, e, reg_header::required), c.taken) << c.text;
+        if (!c.taken) {
+            EXPECT_EQ(e.line, 1) << c.text;
+            EXPECT_NE(e.message.find("does not begin with its header"), std::string::npos)
+                << e.message;
+        }
+        EXPECT_TRUE(reg_parse(c.text, f, e) || !c.taken) << c.text;
     }
 }
 
@@ -405,7 +450,10 @@ TEST(RegFileFormat, ValuesParseBackToTheSameBytes) {
         const char* text; // as written
     } cases[] = {
         {{REG_DWORD, {0x10, 0, 0, 0x80}}, "dword:80000010"},
-        {{REG_SZ, {'a', 0, '"', 0, '\\', 0, '\n', 0, '\r', 0, 0, 0}}, "\"a\\\"\\\\\\n\\r\""},
+        {{REG_SZ, {'a', 0, '"', 0, '\\', 0, 0, 0}}, "\"a\\\"\\\\\""},
+        // The platform's editor reads no \t, \n or \r: such text is its bytes.
+        {{REG_SZ, {'a', 0, '\n', 0, '\r', 0, '\t', 0, 0, 0}},
+         "hex(1):61,00,0a,00,0d,00,09,00,00,00"},
         {{REG_SZ, {'a', 0}}, "hex(1):61,00"}, // no terminator
         {{REG_SZ, {'a', 0, 0, 0, 'b', 0, 0, 0}}, "hex(1):61,00,00,00,62,00,00,00"},
         {{REG_SZ, {0x1B, 0, '[', 0, 0, 0}}, "hex(1):1b,00,5b,00,00,00"}, // a terminal escape
