@@ -5,18 +5,4 @@
 # prints the one apt-get line and fails. CI runs it; the test fails under
 # CI, and is skipped elsewhere, when Chromium cannot start.
 set -euo pipefail
-packages=(chromium)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
-if [ "$(id -u)" -eq 0 ]; then
-  echo "installing: ${missing[*]}"
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
-else
-  echo "missing packages; install them with:"
-  echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}"
-  exit 1
-fi
+exec "$(dirname "$0")/deps.sh" chromium
